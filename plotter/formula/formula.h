@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace plotter {
+
+// The three stages of the formula engine, always called in this order for
+// every sample. Texts are Windows-1251 bytes; the engine's numbers use the comma.
+
+// Wraps x, substitutes x and the constants, makes unary minus a subtraction
+// from zero and turns every "." into ",". Never fails.
+std::string PrepareFormula(std::string_view formula, float x);
+
+// Reorders a prepared text into postfix form. Throws ERangeError when a word
+// has no "(" after it.
+std::string InfixToPostfix(std::string_view text);
+
+// Computes a postfix text in single precision. stepX is the tolerance of the
+// undefined tests; undefined and asymptote are only ever set, never cleared.
+// Throws ERangeError, EConvertError, EZeroDivide, EOverflow or EInvalidOp.
+float EvalPostfix(std::string_view postfix, float stepX, bool& undefined, bool& asymptote);
+
+}  // namespace plotter

@@ -1,0 +1,77 @@
+#include "plotter/project/file_commands.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include "plotter/project/project_file.h"
+
+namespace plotter {
+namespace {
+
+constexpr const char* kNewCaption = "Curvenest - New*";
+
+// A local 8-bit path as UTF-8 for the window's texts.
+std::string PathForDisplay(const std::string& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path)).toStdString();
+}
+
+// Writes the slots to path; a failure is shown and reported back.
+bool WriteOrReport(FileCommandContext& ctx, const std::string& path) {
+  if (WriteProjectFile(ctx.state.Formulas, path)) return true;
+  ctx.boxes.ShowError("Не удалось сохранить файл " + PathForDisplay(path));
+  return false;
+}
+
+}  // namespace
+
+std::string CaptionForPath(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return "Curvenest - " + PathForDisplay(name);
+}
+
+void NewProject(FileCommandContext& ctx) {
+  ctx.state.FileNamed = false;
+  ctx.host.SetCaption(kNewCaption);
+  for (std::string& text : ctx.state.Formulas) text.clear();
+  ctx.host.SetFuncText(std::string());
+  ctx.host.ClearGraph();
+}
+
+void OpenProject(FileCommandContext& ctx) {
+  const std::optional<std::string> path = ctx.dialogs.AskOpenPath(ctx.startFolder, kProjectFilter);
+  if (!path) return;
+  std::optional<std::string> funcText;
+  if (!ReadProjectFile(*path, ctx.state.Formulas, ctx.host.ChosenSlot(), funcText)) {
+    // Nothing was read, so the current project stays as it is.
+    ctx.boxes.ShowError("Не удалось открыть файл " + PathForDisplay(*path));
+    return;
+  }
+  ctx.state.FileName = *path;
+  if (funcText) ctx.host.SetFuncText(*funcText);
+  ctx.state.FileNamed = true;
+  ctx.host.SetCaption(CaptionForPath(*path));
+  ctx.host.ClearGraph();
+  ctx.state.Plotted = false;
+}
+
+void SaveProject(FileCommandContext& ctx) {
+  if (ctx.state.FileNamed) {
+    WriteOrReport(ctx, ctx.state.FileName);
+    return;
+  }
+  SaveProjectAs(ctx);
+}
+
+void SaveProjectAs(FileCommandContext& ctx) {
+  const std::optional<std::string> path = ctx.dialogs.AskSavePath(ctx.startFolder, kProjectFilter);
+  if (!path) return;
+  // A file that was not written does not become the current project.
+  if (!WriteOrReport(ctx, *path)) return;
+  ctx.state.FileName = *path;
+  ctx.state.FileNamed = true;
+  ctx.host.SetCaption(CaptionForPath(*path));
+}
+
+}  // namespace plotter

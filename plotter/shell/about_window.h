@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+#include <string>
+
+#include "plotter/toolkit/seams.h"
+
+namespace plotter {
+
+// A label that reports a left click, as the toolkit's OnClick of a label.
+class ClickableLabel : public QLabel {
+  Q_OBJECT
+
+ public:
+  using QLabel::QLabel;
+
+ signals:
+  void clicked();
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  bool pressed_ = false;
+};
+
+}  // namespace plotter
+
+// The About window `Form1`: the maker's line and a link to the maker's page.
+class TForm1 : public QDialog {
+  Q_OBJECT
+
+ public:
+  // The link is opened through `opener`; the three texts are fixed at build time.
+  explicit TForm1(plotter::UrlOpener& opener, QWidget* parent = nullptr);
+
+  void Label2Click();
+
+ private:
+  plotter::UrlOpener& opener_;
+};

@@ -1,0 +1,34 @@
+#include "plotter/shell/application.h"
+
+#include <QMessageBox>
+#include <QTimer>
+#include <exception>
+
+namespace plotter {
+
+PlotterApplication::PlotterApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // The task-bar name. Not the display name: Qt would append that to every
+  // caption, and the captions are fixed texts.
+  setApplicationName(QStringLiteral("Curvenest"));
+}
+
+bool PlotterApplication::notify(QObject* receiver, QEvent* event) {
+  QString message;
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& error) {
+    message = QString::fromLocal8Bit(error.what());
+  } catch (...) {
+    // An exception of no known kind is shown with an empty message.
+  }
+  // The handler may have been a paint: the box opens right after it.
+  QTimer::singleShot(0, this, [message] { ShowExceptionMessage(message); });
+  return false;
+}
+
+void ShowExceptionMessage(const QString& message) {
+  QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), message, QMessageBox::Ok);
+  box.exec();
+}
+
+}  // namespace plotter

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+
+namespace plotter {
+
+// The plotter's application object. An exception that escapes an event
+// handler ends only that handler: its message is shown in a box and the
+// program goes on, as the toolkit the plotter was designed for does.
+class PlotterApplication : public QApplication {
+  Q_OBJECT
+
+ public:
+  PlotterApplication(int& argc, char** argv);
+  bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// The standard display of an exception that escaped: a modal error box.
+void ShowExceptionMessage(const QString& message);
+
+}  // namespace plotter

@@ -1,0 +1,471 @@
+#include "plotter/shell/main_window.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFile>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+
+#include "plotter/navigation/navigation.h"
+#include "plotter/shell/cp1251_text.h"
+#include "plotter/shell/graph_view.h"
+#include "plotter/toolkit/raster_canvas.h"
+
+// The icons live in a static library; their resource must be registered by hand.
+static void InitIconResource() {
+  static const bool done = [] {
+    Q_INIT_RESOURCE(plotter_icons);
+    return true;
+  }();
+  (void)done;
+}
+
+namespace {
+
+constexpr const char* kBadFormula = "Неправильно составлена функция";
+
+char LocaleDecimalSeparator() {
+  const QString point = QLocale().decimalPoint();
+  if (!point.isEmpty() && point.front().unicode() < 0x80) return static_cast<char>(point.front().unicode());
+  return '.';  // a separator outside ASCII cannot be written into the byte texts
+}
+
+int Right(const QWidget* w) { return w->x() + w->width(); }
+int Bottom(const QWidget* w) { return w->y() + w->height(); }
+
+}  // namespace
+
+TForm2::TForm2(plotter::MessageBoxes& boxes, plotter::FileDialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent), boxes_(boxes), dialogs_(dialogs), decimalSeparator_(LocaleDecimalSeparator()) {
+  InitIconResource();
+  setObjectName(QStringLiteral("Form2"));
+  setWindowTitle(QStringLiteral("Curvenest- New*"));
+  setFont(plotter::RasterCanvas::WindowFont());
+  BuildMenu();
+  BuildControls();
+  move(256, 115);
+  resize(554, 509 + menuBar()->sizeHint().height());
+  FormCreate();
+}
+
+TForm2::~TForm2() = default;
+
+void TForm2::BuildMenu() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName(QStringLiteral("MainMenu1"));
+  QMenu* file = bar->addMenu(QStringLiteral("Файл"));
+  file->setObjectName(QStringLiteral("N1"));
+  file->menuAction()->setObjectName(QStringLiteral("N1"));
+  const struct {
+    const char* name;
+    const char* caption;
+    void (TForm2::*handler)();
+  } items[] = {
+      {"N2", "Создать", &TForm2::N2Click},
+      {"N3", "Открыть", &TForm2::N3Click},
+      {"N4", "Сохранить", &TForm2::N4Click},
+      {"N5", "Сохранить как...", &TForm2::N5Click},
+  };
+  for (const auto& item : items) {
+    QAction* action = file->addAction(QString::fromUtf8(item.caption));
+    action->setObjectName(QString::fromLatin1(item.name));
+    connect(action, &QAction::triggered, this, item.handler);
+  }
+  file->addSeparator()->setObjectName(QStringLiteral("N8"));
+  QAction* exit = file->addAction(QStringLiteral("Выход"));
+  exit->setObjectName(QStringLiteral("N7"));
+  connect(exit, &QAction::triggered, this, &TForm2::N7Click);
+  QAction* about = bar->addAction(QStringLiteral("О программе"));
+  about->setObjectName(QStringLiteral("N6"));
+  connect(about, &QAction::triggered, this, &TForm2::N6Click);
+}
+
+QToolButton* TForm2::AddSpeedButton(QWidget* group, const char* name, int left, int top, void (TForm2::*handler)()) {
+  static const struct {
+    const char* button;
+    const char* icon;
+  } icons[] = {
+      {"SpeedButton1", "zoom_in"},
+      {"SpeedButton2", "zoom_out"},
+      {"SpeedButton3", "zoom_reset"},
+      {"SpeedButton4", "arrow_up"},
+      {"SpeedButton5", "disc"},
+      {"SpeedButton6", "arrow_right"},
+      {"SpeedButton7", "arrow_down"},
+      {"SpeedButton8", "arrow_left"},
+      {"SpeedButton9", "axes_centre"},
+      {"SpeedButton10", "axes_lower_left"},
+      {"SpeedButton11", "axes_middle_left"},
+      {"SpeedButton12", "pointer"},
+  };
+  auto* button = new QToolButton(group);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setGeometry(left, top, 33, 33);
+  button->setIconSize(QSize(24, 24));
+  button->setFocusPolicy(Qt::NoFocus);  // speed buttons never take the focus
+  for (const auto& entry : icons) {
+    if (qstrcmp(entry.button, name) == 0)
+      button->setIcon(QIcon(QStringLiteral(":/plotter/icons/%1.svg").arg(QString::fromLatin1(entry.icon))));
+  }
+  connect(button, &QToolButton::clicked, this, handler);
+  return button;
+}
+
+void TForm2::BuildControls() {
+  auto* client = new QWidget(this);
+  client->setObjectName(QStringLiteral("Client"));
+  setCentralWidget(client);
+
+  graph_ = new plotter::GraphView(client);
+  graph_->setObjectName(QStringLiteral("Graph"));
+  graph_->setGeometry(64, 80, 105, 105);
+  graph_->SetCanvasFont(plotter::RasterCanvas::WindowFont());
+  graph_->SetPaintHandler([this] { GraphPaint(); });
+  connect(graph_, &plotter::GraphView::clicked, this, &TForm2::GraphClick);
+  connect(graph_, &plotter::GraphView::pointerMoved, this, &TForm2::GraphMouseMove);
+
+  label3_ = new QLabel(client);
+  label3_->setObjectName(QStringLiteral("Label3"));
+  label3_->setGeometry(11, 455, 99, 13);
+  SetLabelText(label3_, QStringLiteral("Выбранная точка - "));
+
+  func_ = new QLineEdit(client);
+  func_->setObjectName(QStringLiteral("Func"));
+  func_->setGeometry(48, 8, 121, 21);
+  connect(func_, &QLineEdit::textChanged, this, &TForm2::FuncChange);
+
+  buildB_ = new QPushButton(QStringLiteral("Строить!"), client);
+  buildB_->setObjectName(QStringLiteral("BuildB"));
+  buildB_->setGeometry(406, 8, 65, 25);
+  connect(buildB_, &QPushButton::clicked, this, &TForm2::BuildBClick);
+
+  clearB_ = new QPushButton(QStringLiteral("Очистить"), client);
+  clearB_->setObjectName(QStringLiteral("ClearB"));
+  clearB_->setGeometry(406, 39, 65, 25);
+  connect(clearB_, &QPushButton::clicked, this, &TForm2::ClearBClick);
+
+  items_ = new QComboBox(client);
+  items_->setObjectName(QStringLiteral("Items"));
+  items_->setEditable(false);
+  items_->setGeometry(1, 8, 41, 21);
+  for (int i = 1; i <= plotter::kSlotCount; ++i) items_->addItem(QStringLiteral("y%1").arg(i));
+  items_->setCurrentIndex(0);
+  connect(items_, &QComboBox::currentIndexChanged, this, &TForm2::ItemsChange);
+
+  mash_ = new QGroupBox(QStringLiteral("Масштабирование"), client);
+  mash_->setObjectName(QStringLiteral("Mash"));
+  mash_->setGeometry(406, 70, 140, 66);
+  AddSpeedButton(mash_, "SpeedButton1", 11, 24, &TForm2::SpeedButton1Click);
+  AddSpeedButton(mash_, "SpeedButton3", 54, 24, &TForm2::SpeedButton3Click);
+  speedButton2_ = AddSpeedButton(mash_, "SpeedButton2", 95, 24, &TForm2::SpeedButton2Click);
+
+  navigation_ = new QGroupBox(QStringLiteral("Навигация"), client);
+  navigation_->setObjectName(QStringLiteral("Navigation"));
+  navigation_->setGeometry(406, 142, 140, 161);
+  AddSpeedButton(navigation_, "SpeedButton4", 54, 20, &TForm2::SpeedButton4Click);
+  AddSpeedButton(navigation_, "SpeedButton12", 95, 20, &TForm2::SpeedButton12Click);
+  AddSpeedButton(navigation_, "SpeedButton8", 15, 57, &TForm2::SpeedButton8Click);
+  AddSpeedButton(navigation_, "SpeedButton5", 54, 57, &TForm2::SpeedButton5Click);
+  AddSpeedButton(navigation_, "SpeedButton6", 95, 57, &TForm2::SpeedButton6Click);
+  AddSpeedButton(navigation_, "SpeedButton7", 54, 95, &TForm2::SpeedButton7Click);
+  auto* button1 = new QPushButton(QStringLiteral("Серединная точка"), navigation_);
+  button1->setObjectName(QStringLiteral("Button1"));
+  button1->setGeometry(11, 133, 117, 25);
+  connect(button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+
+  view_ = new QGroupBox(QStringLiteral("Вид"), client);
+  view_->setObjectName(QStringLiteral("View"));
+  view_->setGeometry(406, 306, 140, 119);
+  auto* label1 = new QLabel(view_);
+  label1->setObjectName(QStringLiteral("Label1"));
+  label1->setGeometry(12, 22, 51, 13);
+  SetLabelText(label1, QStringLiteral("Точность:"));
+  edit1_ = new QLineEdit(view_);
+  edit1_->setObjectName(QStringLiteral("Edit1"));
+  edit1_->setGeometry(67, 19, 62, 21);
+  button2_ = new QPushButton(QStringLiteral("Тригоном.разметка"), view_);
+  button2_->setObjectName(QStringLiteral("Button2"));
+  button2_->setGeometry(11, 46, 117, 25);
+  connect(button2_, &QPushButton::clicked, this, &TForm2::Button2Click);
+  AddSpeedButton(view_, "SpeedButton9", 11, 77, &TForm2::SpeedButton9Click);
+  AddSpeedButton(view_, "SpeedButton10", 53, 77, &TForm2::SpeedButton10Click);
+  AddSpeedButton(view_, "SpeedButton11", 95, 77, &TForm2::SpeedButton11Click);
+
+  inform_ = new QGroupBox(QStringLiteral("Информация"), client);
+  inform_->setObjectName(QStringLiteral("Inform"));
+  inform_->setGeometry(159, 306, 241, 73);
+  coordinat_ = new QLabel(inform_);
+  coordinat_->setObjectName(QStringLiteral("coordinat"));
+  coordinat_->setGeometry(10, 19, 45, 13);
+  SetLabelText(coordinat_, QStringLiteral("coordinat"));
+  label2_ = new QLabel(inform_);
+  label2_->setObjectName(QStringLiteral("Label2"));
+  label2_->setGeometry(10, 33, 31, 13);
+  SetLabelText(label2_, QStringLiteral("Label2"));
+
+  // Tab order of the design: formula box, the two buttons, the slot chooser,
+  // then the controls of the group boxes in their order.
+  setTabOrder(func_, buildB_);
+  setTabOrder(buildB_, clearB_);
+  setTabOrder(clearB_, items_);
+  setTabOrder(items_, button1);
+  setTabOrder(button1, edit1_);
+  setTabOrder(edit1_, button2_);
+  func_->setFocus();
+}
+
+void TForm2::SetLabelText(QLabel* label, const QString& text) {
+  label->setText(text);
+  label->adjustSize();
+}
+
+// ---- placement -------------------------------------------------------------
+
+void TForm2::FormCreate() {
+  state_.ScaleX = 20;
+  state_.ScaleY = 20;
+  state_.ShiftX = 0;
+  state_.ShiftY = 0;
+  graph_->move(10, 40);
+  items_->move(10, 10);
+  func_->move(Right(items_) + 3, 10);
+  buildB_->setGeometry(Right(func_) + 3, func_->y(), buildB_->width(), func_->height());
+  clearB_->setGeometry(Right(buildB_) + 1, func_->y(), clearB_->width(), func_->height());
+  mash_->move(buildB_->x(), graph_->y());
+  navigation_->move(buildB_->x(), Bottom(mash_) + 3);
+  view_->move(buildB_->x(), Bottom(navigation_) + 3);
+  inform_->setGeometry(buildB_->x(), Bottom(view_) + 3, view_->width(), 70);
+  startFolder_ = ProgramFolder();  // the start folder of both file dialogs
+  label3_->move(graph_->x(), Bottom(graph_));
+  if (state_.ScaleX == 20) speedButton2_->setEnabled(false);
+}
+
+void TForm2::FormResize() {
+  // The outer size counts the frame, the caption and the menu bar.
+  const QSize outer = frameGeometry().size();
+  placedFor_ = outer;
+  const int graphWidth = std::max(0, outer.width() - navigation_->width() - 25);
+  const int graphHeight = static_cast<int>(outer.height() * 0.8);
+  graph_->resize(graphWidth, std::max(0, graphHeight));
+  func_->setGeometry(Right(items_) + 3, func_->y(), std::max(0, graph_->width() - items_->width() - 3),
+                     func_->height());
+  buildB_->setGeometry(Right(func_) + 3, func_->y(), buildB_->width(), func_->height());
+  clearB_->setGeometry(Right(buildB_) + 1, func_->y(), clearB_->width(), func_->height());
+  mash_->move(buildB_->x(), graph_->y());
+  navigation_->move(buildB_->x(), Bottom(mash_) + 3);
+  view_->move(buildB_->x(), Bottom(navigation_) + 3);
+  inform_->setGeometry(buildB_->x(), Bottom(view_) + 3, view_->width(), 70);
+  label3_->move(graph_->x(), Bottom(graph_));
+}
+
+void TForm2::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  FormResize();
+}
+
+void TForm2::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  FormResize();
+}
+
+void TForm2::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  // A window manager adds its frame after the first show, without resizing
+  // the client: the outer size has changed all the same.
+  if (frameGeometry().size() != placedFor_) FormResize();
+}
+
+std::string TForm2::ProgramFolder() {
+  return QFile::encodeName(QCoreApplication::applicationDirPath() + QLatin1Char('/')).toStdString();
+}
+
+// ---- formulas and drawing --------------------------------------------------
+
+void TForm2::FuncChange() {
+  const int slot = items_->currentIndex();
+  if (slot >= 0 && slot < plotter::kSlotCount)
+    state_.Formulas[static_cast<std::size_t>(slot)] = plotter::ToCp1251(func_->text());
+}
+
+void TForm2::ItemsChange() {
+  const int slot = items_->currentIndex();
+  if (slot >= 0 && slot < plotter::kSlotCount)
+    func_->setText(plotter::FromCp1251(state_.Formulas[static_cast<std::size_t>(slot)]));
+}
+
+void TForm2::PlotAndReport(plotter::Canvas& canvas, DrawCause cause) {
+  std::string precision = edit1_->text().toStdString();
+  const plotter::PlotOutcome outcome = plotter::PlotCurves(state_, render_, canvas, precision, decimalSeparator_);
+  const QString shown = QString::fromStdString(precision);
+  if (edit1_->text() != shown) edit1_->setText(shown);
+  if (outcome.InfoLabel) SetLabelText(label2_, QString::fromStdString(*outcome.InfoLabel));
+  if (!outcome.Abandoned) return;
+  if (cause == DrawCause::Paint) {
+    // No modal box inside a paint handler: it opens right after the paint.
+    QTimer::singleShot(0, this, [this] { boxes_.ShowError(kBadFormula); });
+  } else {
+    graph_->ShowDrawn();  // the curves drawn before the error show behind the box
+    boxes_.ShowError(kBadFormula);
+  }
+}
+
+void TForm2::GraphPaint() {
+  plotter::Canvas& canvas = graph_->CanvasForDrawing();
+  plotter::DrawGrid(state_, render_, canvas, decimalSeparator_);
+  PlotAndReport(canvas, DrawCause::Paint);
+}
+
+void TForm2::Redraw() {
+  plotter::Canvas& canvas = graph_->CanvasForDrawing();
+  plotter::ClearGraph(state_, render_, canvas, decimalSeparator_);
+  PlotAndReport(canvas, DrawCause::Program);
+  graph_->ShowDrawn();
+}
+
+void TForm2::BuildBClick() {
+  plotter::Canvas& canvas = graph_->CanvasForDrawing();
+  plotter::ClearGraph(state_, render_, canvas, decimalSeparator_);
+  state_.Plotted = true;
+  PlotAndReport(canvas, DrawCause::Program);
+  graph_->ShowDrawn();
+}
+
+void TForm2::ClearBClick() {
+  state_.Plotted = false;
+  ClearGraph();
+}
+
+void TForm2::ClearGraph() {
+  plotter::ClearGraph(state_, render_, graph_->CanvasForDrawing(), decimalSeparator_);
+  graph_->ShowDrawn();
+}
+
+// ---- navigation ------------------------------------------------------------
+
+void TForm2::ApplyZoomOutRule() { speedButton2_->setEnabled(plotter::ZoomOutEnabled(state_)); }
+
+void TForm2::GraphClick() {
+  if (plotter::ApplyGraphClick(state_)) Redraw();
+  ApplyZoomOutRule();
+}
+
+void TForm2::GraphMouseMove(int x, int y) {
+  const plotter::PointerReadout readout = plotter::PointerMoved(state_, x, y, decimalSeparator_);
+  SetLabelText(coordinat_, QString::fromStdString(readout.Coordinat));
+  if (readout.Label3) SetLabelText(label3_, QString::fromStdString(*readout.Label3));
+}
+
+void TForm2::SpeedButton1Click() {
+  plotter::ArmZoomIn(state_);
+  ApplyZoomOutRule();
+}
+
+void TForm2::SpeedButton2Click() {
+  plotter::ArmZoomOut(state_);
+  if (!plotter::ZoomOutEnabled(state_)) speedButton2_->setEnabled(false);
+}
+
+void TForm2::SpeedButton3Click() {
+  plotter::ResetScale(state_);
+  Redraw();
+  speedButton2_->setEnabled(false);
+}
+
+void TForm2::SpeedButton4Click() {
+  plotter::PanUp(state_);
+  Redraw();
+}
+
+void TForm2::SpeedButton5Click() {
+  plotter::ResetPan(state_);
+  Redraw();
+}
+
+void TForm2::SpeedButton6Click() {
+  plotter::PanRight(state_);
+  Redraw();
+}
+
+void TForm2::SpeedButton7Click() {
+  plotter::PanDown(state_);
+  Redraw();
+}
+
+void TForm2::SpeedButton8Click() {
+  plotter::PanLeft(state_);
+  Redraw();
+}
+
+void TForm2::SpeedButton9Click() {
+  plotter::OriginAtCentre(state_);
+  Redraw();
+}
+
+void TForm2::SpeedButton10Click() {
+  plotter::OriginAtLowerLeft(state_, graph_->width(), graph_->height());
+  Redraw();
+}
+
+void TForm2::SpeedButton11Click() {
+  plotter::OriginAtMiddleLeft(state_, graph_->width());
+  Redraw();
+}
+
+void TForm2::SpeedButton12Click() { plotter::ArmPick(state_); }
+
+void TForm2::Button1Click() { plotter::ArmCentre(state_); }
+
+void TForm2::Button2Click() {
+  const bool trig = plotter::ToggleTrigMarks(state_);
+  button2_->setText(trig ? QStringLiteral("Обычная разметка") : QStringLiteral("Тригоном.разметка"));
+  Redraw();
+}
+
+// ---- File menu -------------------------------------------------------------
+
+plotter::FileCommandContext TForm2::FileContext() {
+  return plotter::FileCommandContext{state_, dialogs_, boxes_, *this, startFolder_};
+}
+
+void TForm2::N2Click() {
+  auto context = FileContext();
+  plotter::NewProject(context);
+}
+
+void TForm2::N3Click() {
+  auto context = FileContext();
+  plotter::OpenProject(context);
+}
+
+void TForm2::N4Click() {
+  auto context = FileContext();
+  plotter::SaveProject(context);
+}
+
+void TForm2::N5Click() {
+  auto context = FileContext();
+  plotter::SaveProjectAs(context);
+}
+
+void TForm2::N6Click() {
+  if (about_) about_->exec();
+}
+
+void TForm2::N7Click() { close(); }
+
+void TForm2::SetCaption(const std::string& utf8) { setWindowTitle(QString::fromStdString(utf8)); }
+
+void TForm2::SetFuncText(const std::string& cp1251) { func_->setText(plotter::FromCp1251(cp1251)); }
+
+int TForm2::ChosenSlot() const { return items_->currentIndex(); }

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QMainWindow>
+#include <string>
+
+#include "plotter/project/file_commands.h"
+#include "plotter/render/render.h"
+#include "plotter/state/plot_state.h"
+#include "plotter/toolkit/seams.h"
+
+class QAction;
+class QComboBox;
+class QDialog;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+namespace plotter {
+class GraphView;
+}
+
+// The main window `Form2`: it owns the plot state and wires every control
+// to the render, navigation and project layers.
+class TForm2 : public QMainWindow, private plotter::FileCommandsHost {
+  Q_OBJECT
+
+ public:
+  // The boxes and dialogs are injected so that tests can record them.
+  TForm2(plotter::MessageBoxes& boxes, plotter::FileDialogs& dialogs, QWidget* parent = nullptr);
+  ~TForm2() override;
+
+  // The separator of numbers that are only shown; the locale's by default.
+  void SetDecimalSeparator(char separator) { decimalSeparator_ = separator; }
+  // The window that "О программе" shows modally; none by default.
+  void SetAboutWindow(QDialog* about) { about_ = about; }
+
+  plotter::PlotState& State() { return state_; }
+  const plotter::PlotState& State() const { return state_; }
+  plotter::GraphView& Graph() { return *graph_; }
+
+  // Handlers, named after control and event.
+  void FormCreate();
+  void FormResize();
+  void FuncChange();
+  void ItemsChange();
+  void BuildBClick();
+  void ClearBClick();
+  void GraphPaint();
+  void Redraw();
+  void GraphClick();
+  void GraphMouseMove(int x, int y);
+  void SpeedButton1Click();
+  void SpeedButton2Click();
+  void SpeedButton3Click();
+  void SpeedButton4Click();
+  void SpeedButton5Click();
+  void SpeedButton6Click();
+  void SpeedButton7Click();
+  void SpeedButton8Click();
+  void SpeedButton9Click();
+  void SpeedButton10Click();
+  void SpeedButton11Click();
+  void SpeedButton12Click();
+  void Button1Click();
+  void Button2Click();
+  void N2Click();
+  void N3Click();
+  void N4Click();
+  void N5Click();
+  void N6Click();
+  void N7Click();
+
+  // The program's own folder with its trailing separator (local 8-bit).
+  static std::string ProgramFolder();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+
+ private:
+  // FileCommandsHost
+  void SetCaption(const std::string& utf8) override;
+  void SetFuncText(const std::string& cp1251) override;
+  int ChosenSlot() const override;
+  void ClearGraph() override;
+
+  enum class DrawCause { Program, Paint };
+  void BuildControls();
+  void BuildMenu();
+  QToolButton* AddSpeedButton(QWidget* group, const char* name, int left, int top, void (TForm2::*handler)());
+  void PlotAndReport(plotter::Canvas& canvas, DrawCause cause);
+  void ApplyZoomOutRule();
+  void SetLabelText(QLabel* label, const QString& text);
+  plotter::FileCommandContext FileContext();
+
+  plotter::PlotState state_;
+  plotter::RenderState render_;
+  plotter::MessageBoxes& boxes_;
+  plotter::FileDialogs& dialogs_;
+  QDialog* about_ = nullptr;
+  char decimalSeparator_;
+  std::string startFolder_;
+  QSize placedFor_;  // the outer size the controls were last placed for
+
+  plotter::GraphView* graph_ = nullptr;
+  QLabel* label3_ = nullptr;
+  QLineEdit* func_ = nullptr;
+  QPushButton* buildB_ = nullptr;
+  QPushButton* clearB_ = nullptr;
+  QComboBox* items_ = nullptr;
+  QGroupBox* mash_ = nullptr;
+  QGroupBox* navigation_ = nullptr;
+  QGroupBox* view_ = nullptr;
+  QGroupBox* inform_ = nullptr;
+  QToolButton* speedButton2_ = nullptr;
+  QPushButton* button2_ = nullptr;
+  QLineEdit* edit1_ = nullptr;
+  QLabel* coordinat_ = nullptr;
+  QLabel* label2_ = nullptr;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include "plotter/toolkit/seams.h"
+
+class QWidget;
+
+namespace plotter {
+
+// "Проекты CVN|*.cvn" in the form a QFileDialog reads: "Проекты CVN (*.cvn)".
+QString QtFileFilter(const std::string& toolkitFilter);
+
+class QtMessageBoxes : public MessageBoxes {
+ public:
+  explicit QtMessageBoxes(QWidget* owner = nullptr) : owner_(owner) {}
+  void SetOwner(QWidget* owner) { owner_ = owner; }
+  void ShowError(const std::string& text) override;
+
+ private:
+  QWidget* owner_;
+};
+
+class QtFileDialogs : public FileDialogs {
+ public:
+  explicit QtFileDialogs(QWidget* owner = nullptr) : owner_(owner) {}
+  void SetOwner(QWidget* owner) { owner_ = owner; }
+  // Accepts a name that does not exist yet.
+  std::optional<std::string> AskOpenPath(const std::string& startFolder, const std::string& filter) override;
+  // Adds no extension and asks nothing before replacing a file.
+  std::optional<std::string> AskSavePath(const std::string& startFolder, const std::string& filter) override;
+
+ private:
+  QWidget* owner_;
+};
+
+class QtUrlOpener : public UrlOpener {
+ public:
+  void Open(const std::string& url) override;
+};
+
+}  // namespace plotter

@@ -1,0 +1,164 @@
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include "plotter/shell/cp1251_text.h"
+#include "plotter/shell/qt_seams.h"
+#include "plotter/shell/tests/window_fixture.h"
+
+namespace plotter::testing {
+namespace {
+
+TEST(Cp1251Text, ConvertsBothWaysAndNeverWritesTheSubstituteByte) {
+  const struct {
+    QString shown;
+    std::string bytes;
+  } cases[] = {
+      {QStringLiteral("sin(x)"), "sin(x)"},
+      {QStringLiteral("x+п"), "x+\xef"},
+      {QStringLiteral("Ёж€"), "\xa8\xe6\x88"},
+      {QStringLiteral("x中y"), "x?y"},
+      {QString::fromUtf8("\xf0\x9f\x98\x80"), "?"},  // one character outside the BMP
+      {QStringLiteral(""), ""},
+  };
+  for (const auto& c : cases) {
+    const std::string bytes = ToCp1251(c.shown);
+    EXPECT_EQ(bytes, c.bytes) << c.shown.toStdString();
+    EXPECT_EQ(bytes.find('\x1a'), std::string::npos);
+  }
+  EXPECT_EQ(FromCp1251("\xa8\xe6\x88 x"), QStringLiteral("Ёж€ x"));
+}
+
+TEST(QtFileFilter, WritesTheToolkitFilterTheQtWay) {
+  EXPECT_EQ(QtFileFilter("Проекты CVN|*.cvn"), QStringLiteral("Проекты CVN (*.cvn)"));
+  EXPECT_EQ(QtFileFilter("Тексты|*.txt;*.log|Все|*.*"), QStringLiteral("Тексты (*.txt *.log);;Все (*.*)"));
+}
+
+using FormulaBoxTest = WindowTest;
+
+TEST_F(FormulaBoxTest, EveryKeystrokeIsStoredInTheChosenSlot) {
+  auto* func = Find<QLineEdit>("Func");
+  const std::string typed = "sin(x)";
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    QTest::keyClick(func, typed[i]);
+    EXPECT_EQ(window->State().Formulas[0], typed.substr(0, i + 1));
+  }
+  TypeInto(func, QStringLiteral("+п"));
+  EXPECT_EQ(window->State().Formulas[0], "sin(x)+\xef");
+  for (std::size_t i = 1; i < window->State().Formulas.size(); ++i) EXPECT_TRUE(window->State().Formulas[i].empty());
+}
+
+TEST_F(FormulaBoxTest, ChoosingASlotShowsItsText) {
+  TypeFormula(0, QStringLiteral("x^2"));
+  auto* items = Find<QComboBox>("Items");
+  auto* func = Find<QLineEdit>("Func");
+  items->setCurrentIndex(4);
+  EXPECT_TRUE(func->text().isEmpty()) << "an empty slot empties the formula box";
+  QTest::keyClicks(func, QStringLiteral("<=cos(x)"));
+  items->setCurrentIndex(0);
+  EXPECT_EQ(func->text(), QStringLiteral("x^2"));
+  items->setCurrentIndex(4);
+  EXPECT_EQ(func->text(), QStringLiteral("<=cos(x)"));
+  EXPECT_EQ(window->State().Formulas[0], "x^2");
+  EXPECT_EQ(window->State().Formulas[4], "<=cos(x)");
+}
+
+TEST_F(FormulaBoxTest, FirstPaintFillsPrecisionAndInformation) {
+  EXPECT_EQ(Find<QLineEdit>("Edit1")->text(), QStringLiteral("1000"));
+  EXPECT_EQ(Find<QLabel>("Label2")->text(), QStringLiteral("Масштаб - 1:1\nТочность:1000"));
+  EXPECT_EQ(CountPixels(kRed), 0);
+  EXPECT_FALSE(window->State().Plotted);
+  EXPECT_EQ(window->State().OriginX, static_cast<float>(window->Graph().width() / 2));
+}
+
+TEST_F(FormulaBoxTest, BuildDrawsAndClearRemovesTheCurves) {
+  TypeFormula(0, QStringLiteral("x"));
+  EXPECT_EQ(CountPixels(kRed), 0) << "typing draws nothing";
+  Click("BuildB");
+  EXPECT_TRUE(window->State().Plotted);
+  // y = x through the origin: red across the canvas, and at the origin itself.
+  EXPECT_GT(CountPixels(kRed), window->Graph().width() / 2);
+  EXPECT_TRUE(ColourNear(PixelOf(2.1, 2.1), kRed));
+
+  Click("ClearB");
+  EXPECT_FALSE(window->State().Plotted);
+  EXPECT_EQ(CountPixels(kRed), 0);
+  EXPECT_EQ(window->State().Formulas[0], "x") << "clearing keeps the formulas";
+
+  Click("BuildB");
+  EXPECT_GT(CountPixels(kRed), window->Graph().width() / 2);
+}
+
+TEST_F(FormulaBoxTest, ARepaintPlotsOnlyWhilePlotted) {
+  TypeFormula(1, QStringLiteral("x"));
+  window->Graph().repaint();
+  EXPECT_EQ(CountPixels(kBlue), 0);
+  Click("BuildB");
+  Click("ClearB");
+  window->Graph().repaint();
+  EXPECT_EQ(CountPixels(kBlue), 0);
+  Click("BuildB");
+  TypeFormula(1, QStringLiteral("-x"));
+  window->Graph().repaint();  // the slot as it stands now
+  EXPECT_TRUE(ColourNear(PixelOf(2.1, -2.1), kBlue));
+  EXPECT_FALSE(ColourNear(PixelOf(2.1, 2.1), kBlue));
+}
+
+TEST_F(FormulaBoxTest, APaintAfterTheProgramDrewOnlyShowsTheImage) {
+  TypeFormula(0, QStringLiteral("x"));
+  for (void (TForm2::*handler)() : {&TForm2::BuildBClick, &TForm2::Redraw, &TForm2::ClearBClick}) {
+    (window.get()->*handler)();
+    window->State().OriginX = -1;  // any drawing sets it again
+    ProcessEvents();
+    EXPECT_EQ(window->State().OriginX, -1.0f) << "the paint that shows a drawing must not draw again";
+  }
+  window->Graph().repaint();  // a paint the program did not cause draws
+  EXPECT_EQ(window->State().OriginX, static_cast<float>(window->Graph().width() / 2));
+}
+
+TEST_F(FormulaBoxTest, PrecisionIsReadAndShownBack) {
+  auto* edit1 = Find<QLineEdit>("Edit1");
+  edit1->setText(QStringLiteral("0500"));
+  EXPECT_EQ(edit1->text(), QStringLiteral("0500")) << "a new precision takes effect at the next drawing";
+  Click("BuildB");
+  EXPECT_EQ(edit1->text(), QStringLiteral("500"));
+  EXPECT_EQ(window->State().Precision, 500);
+  EXPECT_EQ(Find<QLabel>("Label2")->text(), QStringLiteral("Масштаб - 1:1\nТочность:500"));
+}
+
+TEST_F(FormulaBoxTest, AnAbandonedPlotShowsOneBoxAndClearsPlotted) {
+  TypeFormula(0, QStringLiteral("x"));
+  TypeFormula(2, QStringLiteral("abc"));
+  Click("BuildB");
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0], kBadFormulaText);
+  EXPECT_FALSE(window->State().Plotted);
+  EXPECT_GT(CountPixels(kRed), 0) << "curves drawn before the error stay until the next drawing";
+
+  window->Graph().repaint();
+  ProcessEvents();
+  EXPECT_EQ(boxes.shown.size(), 1u) << "the repaint after it shows no second box";
+  EXPECT_EQ(CountPixels(kRed), 0);
+
+  Click("BuildB");
+  EXPECT_EQ(boxes.shown.size(), 2u) << "building again reports again until the formula is mended";
+  EXPECT_EQ(window->State().Formulas[2], "abc");
+}
+
+TEST_F(FormulaBoxTest, AnAbandonedPaintPostsItsBoxAfterThePaint) {
+  TypeFormula(0, QStringLiteral("abc"));
+  window->State().Plotted = true;  // as if built before the formula was spoiled
+  window->Graph().repaint();
+  EXPECT_TRUE(boxes.shown.empty()) << "no box inside the paint handler";
+  EXPECT_FALSE(window->State().Plotted);
+  ProcessEvents();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0], kBadFormulaText);
+  window->Graph().repaint();
+  ProcessEvents();
+  EXPECT_EQ(boxes.shown.size(), 1u);
+}
+
+}  // namespace
+}  // namespace plotter::testing

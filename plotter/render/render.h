@@ -9,6 +9,10 @@
 
 namespace plotter {
 
+// The largest number of sampling steps per curve; a larger precision text is
+// clamped to it, so a redraw of ten slots stays within about a second.
+inline constexpr std::int32_t kMaxPrecision = 100000;
+
 // The renderer's own values, kept for the life of the program and never reset.
 struct RenderState {
   float TickStep = 0;  // pixels between tick marks and labels

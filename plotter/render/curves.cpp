@@ -1,0 +1,247 @@
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "plotter/formula/engine_errors.h"
+#include "plotter/formula/formula.h"
+#include "plotter/formula/number_text.h"
+#include "plotter/render/render.h"
+#include "plotter/render/single.h"
+
+namespace plotter {
+
+namespace {
+
+using detail::Single;
+using detail::Trunc;
+
+struct SlotColors {
+  RgbColor curve;
+  RgbColor shade;
+};
+
+constexpr std::array<SlotColors, kSlotCount> kSlotColors{{
+    {{255, 0, 0}, {219, 112, 147}},
+    {{0, 0, 255}, {65, 105, 225}},
+    {{0, 255, 0}, {124, 252, 0}},
+    {{165, 42, 42}, {210, 105, 30}},
+    {{0, 0, 0}, {160, 160, 164}},
+    {{255, 165, 0}, {255, 215, 0}},
+    {{128, 0, 128}, {238, 130, 238}},
+    {{255, 0, 255}, {255, 105, 180}},
+    {{0, 255, 255}, {175, 238, 238}},
+    {{220, 20, 60}, {255, 160, 122}},  // y10 shades in light salmon
+}};
+
+constexpr Color kMarkerGreen{0, 128, 0};
+constexpr std::int32_t kDefaultPrecision = 1000;
+
+Color PenColor(const RgbColor& c) {
+  return Color{static_cast<std::uint8_t>(c.Red & 0xFF), static_cast<std::uint8_t>(c.Green & 0xFF),
+               static_cast<std::uint8_t>(c.Blue & 0xFF)};
+}
+
+// The relations with a meaning; any other run of signs draws like "=".
+enum class RelationKind { Plain, NotEqual, Below, AtMostBelow, Above, AtLeastAbove };
+
+RelationKind Classify(const std::string& r) {
+  if (r.size() == 1) {
+    if (r[0] == '<') return RelationKind::Below;
+    if (r[0] == '>') return RelationKind::Above;
+  } else if (r.size() == 2 && r[1] == '=') {
+    if (r[0] == '<') return RelationKind::AtMostBelow;
+    if (r[0] == '>') return RelationKind::AtLeastAbove;
+  } else if (r.size() == 2 && r[0] == '<' && r[1] == '>') {
+    return RelationKind::NotEqual;
+  }
+  return RelationKind::Plain;
+}
+
+// The precision box holds a whole decimal number; anything else, and 0 or
+// below, falls back to the default; a larger one than the renderer can draw
+// in reasonable time is clamped.
+std::int32_t ReadPrecision(std::string_view text) {
+  if (text.empty()) return kDefaultPrecision;
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return kDefaultPrecision;
+  std::int64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return kDefaultPrecision;
+    // Stop growing once past the maximum: the digits still have to be checked.
+    if (value <= kMaxPrecision) value = value * 10 + (c - '0');
+  }
+  if (negative || value <= 0) return kDefaultPrecision;
+  return value > kMaxPrecision ? kMaxPrecision : static_cast<std::int32_t>(value);
+}
+
+// Whether x in the general number format needs the exponent form, which the
+// formula engine cannot read back.
+bool NeedsExponent(float x) {
+  const double a = std::fabs(static_cast<double>(x));
+  return std::isfinite(a) && ((a > 0 && a < 1e-4) || a >= 1e15);
+}
+
+PlotOutcome Abandon(PlotState& state, RenderState& render) {
+  state.Plotted = false;
+  render.PenUp = true;
+  state.Asymptote = false;
+  return PlotOutcome{true, std::nullopt};
+}
+
+}  // namespace
+
+std::string SplitRelation(RenderState& render, const std::string& formula) {
+  const std::size_t n = formula.find_first_not_of("<>=");
+  const std::size_t cut = n == std::string::npos ? formula.size() : n;
+  render.FormulaBody = formula.substr(cut);
+  return formula.substr(0, cut);
+}
+
+void PlotPoint(PlotState& state, RenderState& render, Canvas& canvas, float x, float y) {
+  const std::int32_t d = state.Precision / 100;
+  const RelationKind rel = Classify(render.Relation);
+
+  canvas.SetPenColor(PenColor(state.CurveColor));
+  render.PointX = Single(static_cast<long double>(state.ScaleX) * x + state.OriginX);
+  render.PointY = Single(-static_cast<long double>(state.ScaleY) * y + state.OriginY);
+  const double px = Trunc(render.PointX);
+  const double py = Trunc(render.PointY);
+
+  const bool strict = rel == RelationKind::NotEqual || rel == RelationKind::Below ||
+                      rel == RelationKind::Above;
+  if (strict && render.DashCounter < 0) {
+    ++render.DashCounter;
+    canvas.MoveTo(px, py);
+  }
+  if (render.DashCounter >= 0 && d > render.DashCounter) {
+    ++render.DashCounter;
+  } else if (render.DashCounter == d) {
+    render.DashCounter = -d;
+  }
+
+  if (render.PenUp) {
+    if (state.Asymptote) {
+      canvas.SetPenStyle(PenStyle::Dotted);
+      canvas.SetPenColor(kMarkerGreen);
+      canvas.MoveTo(px, 0);
+      canvas.LineTo(px, canvas.Height());
+      canvas.SetPenColor(kBlack);
+      canvas.SetPenStyle(PenStyle::Solid);
+    }
+    canvas.MoveTo(px, py);
+    render.PenUp = false;
+    state.Asymptote = false;
+    return;
+  }
+  canvas.LineTo(px, py);
+
+  const bool up = rel == RelationKind::Above || rel == RelationKind::AtLeastAbove;
+  const bool down = rel == RelationKind::Below || rel == RelationKind::AtMostBelow;
+  if ((up || down) && render.ShadeCounter == 0) {
+    canvas.SetPenColor(PenColor(state.ShadeColor));
+    canvas.LineTo(px, up ? 0 : canvas.Height() - 1);
+    canvas.MoveTo(px, py);
+    render.ShadeCounter = 1;
+    canvas.SetPenColor(PenColor(state.CurveColor));
+  } else if (d > render.ShadeCounter && render.ShadeCounter != 0) {
+    ++render.ShadeCounter;
+  } else if (render.ShadeCounter == d) {
+    render.ShadeCounter = -d;
+  }
+
+  canvas.SetPenColor(kBlack);
+  canvas.SetPenStyle(PenStyle::Solid);
+}
+
+PlotOutcome PlotCurves(PlotState& state, RenderState& render, Canvas& canvas,
+                       std::string& precisionText, char decimalSeparator) {
+  state.Precision = ReadPrecision(precisionText);
+  precisionText = std::to_string(state.Precision);
+  const int w = canvas.Width();
+
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    const std::string& formula = state.Formulas[slot];
+    if (formula.empty()) continue;
+    state.CurveColor = kSlotColors[slot].curve;
+    state.ShadeColor = kSlotColors[slot].shade;
+    render.Relation = SplitRelation(render, formula);
+    state.WorkText = render.FormulaBody;
+    if (state.WorkText.empty() || !state.Plotted) continue;
+
+    render.XFrom = Single(-static_cast<long double>(state.OriginX) / state.ScaleX);
+    render.XTo = Single((static_cast<long double>(w) - state.OriginX) / state.ScaleX);
+    state.StepX = Single((static_cast<long double>(render.XTo) - render.XFrom) / state.Precision);
+    state.CurX = render.XFrom;
+
+    // Once x = 0 or a later point has been sampled, x is not sent back to 0
+    // again: with a step below 0.0001 that would repeat the same samples forever.
+    bool pastZero = false;
+    while (state.CurX <= render.XTo) {
+      state.WorkText = render.FormulaBody;
+      state.Undefined = false;
+      bool skip = false;
+      if (NeedsExponent(state.CurX)) {
+        // Past 1e15 the return to 0 would walk back across millions of
+        // invisible samples; nothing of this slot can be seen any more.
+        if (state.CurX > 0 && !(state.CurX < 1e15f)) break;
+        if (state.CurX > 0 && pastZero) {
+          skip = true;
+        } else {
+          state.CurX = 0;
+        }
+      }
+      if (!skip) {
+        if (state.CurX >= 0) pastZero = true;
+        state.WorkText = PrepareFormula(state.WorkText, state.CurX);
+        try {
+          state.WorkText = InfixToPostfix(state.WorkText);
+        } catch (const EngineError&) {
+          return Abandon(state, render);
+        }
+        bool drop = false;
+        try {
+          state.CurY = EvalPostfix(state.WorkText, state.StepX, state.Undefined, state.Asymptote);
+        } catch (const EZeroDivide&) {
+          drop = true;  // skipped: the curve joins the samples on both sides
+        } catch (const EMathError&) {
+          state.Undefined = true;  // overflow or invalid operation: no value here
+        } catch (const EngineError&) {
+          return Abandon(state, render);
+        }
+        if (!drop) {
+          if (state.Undefined) {
+            render.PenUp = true;
+          } else {
+            PlotPoint(state, render, canvas, state.CurX, state.CurY);
+          }
+        }
+      }
+      const float next = Single(static_cast<long double>(state.CurX) + state.StepX);
+      // A step too small to move x any more ends the slot.
+      if (!(next > state.CurX)) break;
+      state.CurX = next;
+    }
+    render.PenUp = true;
+    state.Asymptote = false;
+  }
+
+  std::string label = "Масштаб - ";
+  label += FormatGeneral(static_cast<double>(static_cast<long double>(state.ScaleX) * 0.05L),
+                         decimalSeparator);
+  label += ":1\nТочность:";
+  label += FormatGeneral(state.Precision, decimalSeparator);
+  return PlotOutcome{false, std::move(label)};
+}
+
+}  // namespace plotter

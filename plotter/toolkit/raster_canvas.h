@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QFont>
+#include <QImage>
+
+#include "plotter/toolkit/canvas.h"
+
+namespace plotter {
+
+// The canvas of Graph drawn into a QImage. Lines follow the platform line rule
+// (start pixel in, end pixel out, Bresenham); far endpoints are clipped in
+// double before rasterising, so no coordinate is ever converted out of range.
+class RasterCanvas : public Canvas {
+ public:
+  // A white image of the given size (negative sizes count as 0).
+  RasterCanvas(int width, int height);
+
+  int Width() const override;
+  int Height() const override;
+  void SetPenColor(Color c) override;
+  void SetPenStyle(PenStyle s) override;
+  void SetBrushColor(Color c) override;
+  void FillRect(int left, int top, int right, int bottom) override;
+  void MoveTo(double x, double y) override;
+  void LineTo(double x, double y) override;
+  void TextOut(double x, double y, std::string_view utf8) override;
+
+  // A new white image; pen, brush and font are kept.
+  void Resize(int width, int height);
+
+  void SetFont(const QFont& font);
+  const QFont& Font() const { return font_; }
+  // The window font: "Tahoma", 11 pixels high.
+  static QFont WindowFont();
+
+  Color PenColor() const { return pen_color_; }
+  PenStyle PenStyleNow() const { return pen_style_; }
+  Color BrushColor() const { return brush_color_; }
+  double PenX() const { return pen_x_; }
+  double PenY() const { return pen_y_; }
+
+  const QImage& Image() const { return image_; }
+  // The colour at (x, y); white outside the image.
+  Color PixelAt(int x, int y) const;
+
+ private:
+  void Rasterise(double x0, double y0, double x1, double y1);
+
+  QImage image_;
+  int width_ = 0;
+  int height_ = 0;
+  QFont font_;
+  Color pen_color_ = kBlack;
+  PenStyle pen_style_ = PenStyle::Solid;
+  Color brush_color_ = kWhite;
+  // Unclipped, so the next LineTo starts from the true point.
+  double pen_x_ = 0;
+  double pen_y_ = 0;
+};
+
+}  // namespace plotter

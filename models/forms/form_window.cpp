@@ -1,0 +1,89 @@
+#include "models/forms/form_window.h"
+
+#include <QPalette>
+
+namespace forms {
+
+FormWindow::FormWindow(const WindowLook& look, QWidget* parent) : QWidget(parent) {
+  setObjectName(look.name);
+  setWindowTitle(look.caption);
+  setFont(look.font);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, look.background);
+  setPalette(pal);
+  setAutoFillBackground(true);
+  setFixedSize(TwipsToPixels(look.clientWidthTwips), TwipsToPixels(look.clientHeightTwips));
+  move(TwipsToPixels(look.designedTwips.x()), TwipsToPixels(look.designedTwips.y()));
+}
+
+void FormWindow::Place(QWidget* control, const QString& name, TwipRect place,
+                       const std::optional<QFont>& font) {
+  control->setObjectName(name);
+  control->setGeometry(ToPixels(place));
+  if (font) control->setFont(*font);
+}
+
+QPushButton* FormWindow::AddButton(const QString& name, const QString& caption, TwipRect place,
+                                   std::optional<QFont> font) {
+  auto* button = new QPushButton(caption, this);
+  Place(button, name, place, font);
+  button->setAutoDefault(false);
+  return button;
+}
+
+QLabel* FormWindow::AddLabel(const QString& name, const QString& caption, TwipRect place,
+                             const LabelLook& look) {
+  auto* label = new QLabel(caption, this);
+  Place(label, name, place, look.font);
+  QPalette pal = label->palette();
+  pal.setColor(QPalette::Window, look.background);
+  pal.setColor(QPalette::WindowText, Qt::black);
+  label->setPalette(pal);
+  label->setAutoFillBackground(true);
+  label->setAlignment(look.alignment | Qt::AlignTop);
+  label->setWordWrap(true);
+  if (look.border) {
+    label->setFrameStyle(QFrame::Box | QFrame::Plain);
+    label->setLineWidth(1);
+  }
+  return label;
+}
+
+QLineEdit* FormWindow::AddTextBox(const QString& name, TwipRect place, Qt::Alignment alignment,
+                                  std::optional<QFont> font) {
+  auto* box = new QLineEdit(this);
+  Place(box, name, place, font);
+  box->setAlignment(alignment | Qt::AlignVCenter);
+  return box;
+}
+
+QListWidget* FormWindow::AddListBox(const QString& name, TwipRect place,
+                                    std::optional<QFont> font) {
+  auto* list = new QListWidget(this);
+  Place(list, name, place, font);
+  list->setSortingEnabled(false);
+  return list;
+}
+
+PictureBox* FormWindow::AddPictureBox(const QString& name, TwipRect place,
+                                      const QColor& background, std::optional<QFont> font) {
+  auto* box = new PictureBox(background, this);
+  Place(box, name, place, font);
+  return box;
+}
+
+void FormWindow::SetTabOrder(std::initializer_list<QWidget*> order) {
+  QWidget* previous = nullptr;
+  for (QWidget* w : order) {
+    if (previous) QWidget::setTabOrder(previous, w);
+    previous = w;
+  }
+  if (order.size() > 0) (*order.begin())->setFocus(Qt::OtherFocusReason);
+}
+
+void AppendLine(QListWidget* list, const QString& line) {
+  list->addItem(line);
+  list->scrollToBottom();
+}
+
+}  // namespace forms

@@ -1,0 +1,115 @@
+#include <array>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "plotter/formula/engine_errors.h"
+#include "plotter/formula/formula.h"
+
+namespace plotter {
+namespace {
+
+int OperatorPriority(char c) {
+  switch (c) {
+    case '^': return 6;
+    case '*':
+    case '/': return 5;
+    case '\\': return 4;
+    case '+':
+    case '-': return 2;
+    default: return 1;
+  }
+}
+
+enum class Class : unsigned char { Word, Copied, Operator, Open, Close, Space };
+
+constexpr std::array<Class, 256> MakeClasses() {
+  std::array<Class, 256> classes{};
+  for (int c = '0'; c <= '9'; ++c) classes[c] = Class::Copied;
+  for (unsigned char c : {',', ';', 'x'}) classes[c] = Class::Copied;
+  for (unsigned char c : {'+', '-', '*', '/', '^', '\\'}) classes[c] = Class::Operator;
+  classes['('] = Class::Open;
+  classes[')'] = Class::Close;
+  classes[' '] = Class::Space;
+  return classes;
+}
+constexpr std::array<Class, 256> kClasses = MakeClasses();
+
+// ";" becomes a space in the finished text; the output only ever grows at
+// its end, so it is replaced as it is written.
+char Output(char c) { return c == ';' ? ' ' : c; }
+
+}  // namespace
+
+std::string InfixToPostfix(std::string_view text) {
+  const std::size_t n = text.size();
+  // Every input character leaves at most two in the output (an operator its
+  // space and itself, a function entry's "(" the space below the entry), and
+  // the stack never holds more than that either.
+  std::string out(2 * n + 1, '\0');
+  char* o = out.data();
+  // The operator stack is a text whose first character is the top; it is
+  // held reversed, top at the back, so pushes and pops cost nothing and a
+  // long formula stays linear.
+  char small[512];
+  std::string large;
+  char* bottom = small;
+  if (2 * n + 1 > sizeof small) {
+    large.resize(2 * n + 1);
+    bottom = large.data();
+  }
+  char* top = bottom;  // one past the top character
+
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = text[i];
+    switch (kClasses[static_cast<unsigned char>(c)]) {
+      case Class::Copied:
+        // A number is copied as one run.
+        *o++ = Output(c);
+        while (i + 1 < n && kClasses[static_cast<unsigned char>(text[i + 1])] == Class::Copied) {
+          *o++ = Output(text[++i]);
+        }
+        break;
+      case Class::Operator: {
+        *o++ = ' ';
+        const int priority = OperatorPriority(c);
+        for (;;) {
+          while (top != bottom && top[-1] == ' ') --top;
+          if (top == bottom || priority > OperatorPriority(top[-1])) break;
+          *o++ = *--top;
+        }
+        *top++ = c;
+        break;
+      }
+      case Class::Open:
+        *top++ = '(';
+        break;
+      case Class::Close:
+        while (top != bottom) {
+          const char t = *--top;
+          if (t == '(') break;
+          *o++ = Output(t);
+        }
+        break;
+      case Class::Space:
+        break;
+      case Class::Word: {
+        // A function entry: the name up to and including its "(", pushed as
+        // one piece with a space below it.
+        const void* open = std::memchr(text.data() + i, '(', n - i);
+        if (open == nullptr) throw ERangeError("Range check error");
+        const auto end = static_cast<std::size_t>(static_cast<const char*>(open) - text.data());
+        *top++ = ' ';
+        for (std::size_t k = end + 1; k-- > i;) *top++ = text[k];
+        i = end;
+        break;
+      }
+    }
+  }
+  while (top != bottom) *o++ = Output(*--top);
+  *o++ = ' ';
+  out.resize(static_cast<std::size_t>(o - out.data()));
+  return out;
+}
+
+}  // namespace plotter

@@ -1,3 +1,4 @@
+#include <ostream>
 #include "models/expert/dialogue.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,9 @@ struct Path {
   std::vector<Question> questions;
   const char* line;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const Path& p, std::ostream* os) { *os << p.program << " " << p.answers; }
 
 const Path kPaths[] = {
     {"plasticid", "YY", {kBurns, kThreads}, "2.Поливинилхлорид"},

@@ -1,3 +1,4 @@
+#include <ostream>
 #include "models/expert/expert_window.h"
 
 #include <QApplication>
@@ -20,6 +21,8 @@ struct Design {
   const char* cmd1Caption;
   int fontPixels;
 };
+
+void PrintTo(const Design& d, std::ostream* os) { *os << d.name; }
 
 const Design kDesigns[] = {
     {Program::Plastics, "plasticid", "plasticid", {309, 165}, {24, 8, 265, 95}, {104, 128, 105, 25},

@@ -1,3 +1,4 @@
+#include <ostream>
 #include "models/steering/steering_window.h"
 
 #include <QApplication>
@@ -18,6 +19,8 @@ struct Design {
   QSize client;
   QRect pic1, cmd1, cmdUp, cmdR;
 };
+
+void PrintTo(const Design& d, std::ostream* os) { *os << d.caption; }
 
 const Design kDesigns[] = {
     {Variant::ClosedLoop, "closedloop", {304, 211}, {16, 16, 121, 121}, {192, 16, 73, 25},

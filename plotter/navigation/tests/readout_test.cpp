@@ -1,3 +1,4 @@
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -13,6 +14,8 @@ struct ReadoutCase {
   char separator;
   const char* text;
 };
+
+void PrintTo(const ReadoutCase& c, std::ostream* os) { *os << c.text; }
 
 class FormatReadoutTest : public ::testing::TestWithParam<ReadoutCase> {};
 

@@ -1,3 +1,4 @@
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -94,6 +95,8 @@ struct ReadCase {
   std::vector<std::string> expected;  // y1.. as read; the later slots keep "oldN"
   std::optional<std::string> func;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadProjectFileTest : public ::testing::TestWithParam<ReadCase> {};
 

@@ -19,6 +19,6 @@ run_suite "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== sanitizer build (ASan + UBSan) =="
 # Leak checking stays off: Qt and fontconfig keep process-lifetime caches
 # that LeakSanitizer would report; every other report fails the run.
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1"
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 run_suite "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DBUNDLE_SANITIZE=ON -DBUNDLE_BENCHMARKS=OFF

@@ -12,9 +12,17 @@ namespace plotter {
 // from zero and turns every "." into ",". Never fails.
 std::string PrepareFormula(std::string_view formula, float x);
 
+// The same text written to out, whose earlier content does not matter; for
+// callers that run the stages once per sample and keep their buffers.
+void PrepareFormula(std::string_view formula, float x, std::string& out);
+
 // Reorders a prepared text into postfix form. Throws ERangeError when a word
 // has no "(" after it.
 std::string InfixToPostfix(std::string_view text);
+
+// The same text written to out, whose earlier content does not matter. When
+// it throws, out holds no result.
+void InfixToPostfix(std::string_view text, std::string& out);
 
 // Computes a postfix text in single precision. stepX is the tolerance of the
 // undefined tests; undefined and asymptote are only ever set, never cleared.

@@ -1,5 +1,6 @@
 #include <array>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,12 +22,13 @@ int OperatorPriority(char c) {
   }
 }
 
-enum class Class : unsigned char { Word, Copied, Operator, Open, Close, Space };
+enum class Class : unsigned char { Word, Copied, Semicolon, Operator, Open, Close, Space };
 
 constexpr std::array<Class, 256> MakeClasses() {
   std::array<Class, 256> classes{};
   for (int c = '0'; c <= '9'; ++c) classes[c] = Class::Copied;
-  for (unsigned char c : {',', ';', 'x'}) classes[c] = Class::Copied;
+  for (unsigned char c : {',', 'x'}) classes[c] = Class::Copied;
+  classes[';'] = Class::Semicolon;
   for (unsigned char c : {'+', '-', '*', '/', '^', '\\'}) classes[c] = Class::Operator;
   classes['('] = Class::Open;
   classes[')'] = Class::Close;
@@ -39,14 +41,26 @@ constexpr std::array<Class, 256> kClasses = MakeClasses();
 // its end, so it is replaced as it is written.
 char Output(char c) { return c == ';' ? ' ' : c; }
 
+// Whether text lies inside buffer, which a resize of buffer would invalidate.
+bool Overlaps(std::string_view text, const std::string& buffer) {
+  const std::less_equal<const char*> le;
+  return !text.empty() && le(buffer.data(), text.data()) &&
+         le(text.data(), buffer.data() + buffer.size());
+}
+
 }  // namespace
 
-std::string InfixToPostfix(std::string_view text) {
+void InfixToPostfix(std::string_view text, std::string& out) {
+  if (Overlaps(text, out)) {
+    const std::string copy(text);
+    InfixToPostfix(copy, out);
+    return;
+  }
   const std::size_t n = text.size();
   // Every input character leaves at most two in the output (an operator its
   // space and itself, a function entry's "(" the space below the entry), and
   // the stack never holds more than that either.
-  std::string out(2 * n + 1, '\0');
+  out.resize(2 * n + 1);
   char* o = out.data();
   // The operator stack is a text whose first character is the top; it is
   // held reversed, top at the back, so pushes and pops cost nothing and a
@@ -65,10 +79,13 @@ std::string InfixToPostfix(std::string_view text) {
     switch (kClasses[static_cast<unsigned char>(c)]) {
       case Class::Copied:
         // A number is copied as one run.
-        *o++ = Output(c);
+        *o++ = c;
         while (i + 1 < n && kClasses[static_cast<unsigned char>(text[i + 1])] == Class::Copied) {
-          *o++ = Output(text[++i]);
+          *o++ = text[++i];
         }
+        break;
+      case Class::Semicolon:
+        *o++ = ' ';
         break;
       case Class::Operator: {
         *o++ = ' ';
@@ -109,6 +126,11 @@ std::string InfixToPostfix(std::string_view text) {
   while (top != bottom) *o++ = Output(*--top);
   *o++ = ' ';
   out.resize(static_cast<std::size_t>(o - out.data()));
+}
+
+std::string InfixToPostfix(std::string_view text) {
+  std::string out;
+  InfixToPostfix(text, out);
   return out;
 }
 

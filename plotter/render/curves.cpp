@@ -188,10 +188,11 @@ PlotOutcome PlotCurves(PlotState& state, RenderState& render, Canvas& canvas,
     // again: with a step below 0.0001 that would repeat the same samples forever.
     bool pastZero = false;
     while (state.CurX <= render.XTo) {
-      state.WorkText = render.FormulaBody;
       state.Undefined = false;
       bool skip = false;
       if (NeedsExponent(state.CurX)) {
+        // A sample that is not computed leaves the formula in the work text.
+        state.WorkText = render.FormulaBody;
         // Past 1e15 the return to 0 would walk back across millions of
         // invisible samples; nothing of this slot can be seen any more.
         if (state.CurX > 0 && !(state.CurX < 1e15f)) break;
@@ -203,10 +204,12 @@ PlotOutcome PlotCurves(PlotState& state, RenderState& render, Canvas& canvas,
       }
       if (!skip) {
         if (state.CurX >= 0) pastZero = true;
-        state.WorkText = PrepareFormula(state.WorkText, state.CurX);
+        // The buffers keep their room from sample to sample.
+        PrepareFormula(render.FormulaBody, state.CurX, render.PreparedText);
         try {
-          state.WorkText = InfixToPostfix(state.WorkText);
+          InfixToPostfix(render.PreparedText, state.WorkText);
         } catch (const EngineError&) {
+          state.WorkText = render.PreparedText;
           return Abandon(state, render);
         }
         bool drop = false;

@@ -17,6 +17,7 @@ inline constexpr std::int32_t kMaxPrecision = 100000;
 struct RenderState {
   float TickStep = 0;  // pixels between tick marks and labels
   std::string FormulaBody;
+  std::string PreparedText;  // the formula engine's first stage, per sample
   std::string Relation;
   bool PenUp = true;
   std::int32_t DashCounter = -10;

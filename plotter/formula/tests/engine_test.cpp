@@ -41,7 +41,19 @@ Sample RunWith(Prepare prepare, Translate translate, Eval eval, std::string_view
 }
 
 Sample RunEngine(std::string_view formula, float x, float step) {
-  return RunWith(PrepareFormula, InfixToPostfix, EvalPostfix, formula, x, step);
+  // The buffers outlive the call, as a curve's do, so every comparison also
+  // shows that no result depends on what they held before.
+  static std::string prepared;
+  static std::string postfix;
+  const auto prepare = [](std::string_view f, float v) {
+    PrepareFormula(f, v, prepared);
+    return prepared;
+  };
+  const auto translate = [](std::string_view text) {
+    InfixToPostfix(text, postfix);
+    return postfix;
+  };
+  return RunWith(prepare, translate, EvalPostfix, formula, x, step);
 }
 
 Sample RunReference(std::string_view formula, float x, float step) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace plotter::detail {
@@ -14,12 +15,27 @@ struct Registers {
 
 enum class Outcome { Value, Gap, Pole };
 
-// Carries out one token of a postfix text (an operator character or a word)
-// on the registers, leaving the result in R. Gap and Pole leave R alone.
-// Throws EZeroDivide, EInvalidOp or EOverflow.
-Outcome ApplyToken(std::string_view token, Registers& registers, float stepX);
+// The tokens of a postfix text; Other is any word the table does not know.
+enum class Operation : std::uint8_t {
+  Other, Add, Subtract, Multiply, Divide, Power, Quotient, Log,
+  Sin, Cos, Tg, Ctg, Arcsin, Arccos, Arctg, Arcctg, Ch, Sh, Th, Cth, Ln, Lg, Sqrt, Umin, Abs,
+};
 
-// True for the tokens that consume both operands: the six operators and "log".
+// The operation a token names, found by its length and letters.
+Operation Identify(std::string_view token);
+
+// Carries out one operation on the registers, leaving the result in R. Gap
+// and Pole leave R alone. Throws EZeroDivide, EInvalidOp or EOverflow.
+Outcome Apply(Operation operation, Registers& registers, float stepX);
+
+// True for the operations that consume both operands: the six operators and "log".
+inline bool ConsumesBothOperands(Operation operation) {
+  return operation >= Operation::Add && operation <= Operation::Log;
+}
+
+// The same for a token (an operator character or a word), named by plain
+// comparison with each name in turn; the literal reference uses these.
+Outcome ApplyToken(std::string_view token, Registers& registers, float stepX);
 bool ConsumesBothOperands(std::string_view token);
 
 }  // namespace plotter::detail

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <cstdint>
@@ -14,10 +15,6 @@
 namespace plotter {
 namespace detail {
 namespace {
-
-bool IsOperator(char c) {
-  return c == '+' || c == '-' || c == '*' || c == '/' || c == '^' || c == '\\';
-}
 
 // Rounds a result that is finite in exact arithmetic; an infinity here can
 // only come from an overflow of the intermediate type.
@@ -71,92 +68,178 @@ float Divide(double b, double a) {
 
 bool IsOdd(float whole) { return std::fmod(whole, 2.0f) != 0; }
 
+// The names compared one after another, as plainly as they are listed.
+Operation LiteralOperation(std::string_view token) {
+  if (token.size() == 1) {
+    switch (token[0]) {
+      case '+': return Operation::Add;
+      case '-': return Operation::Subtract;
+      case '*': return Operation::Multiply;
+      case '/': return Operation::Divide;
+      case '^': return Operation::Power;
+      case '\\': return Operation::Quotient;
+      default: return Operation::Other;
+    }
+  }
+  if (token == "log") return Operation::Log;
+  if (token == "sin") return Operation::Sin;
+  if (token == "cos") return Operation::Cos;
+  if (token == "tg") return Operation::Tg;
+  if (token == "ctg") return Operation::Ctg;
+  if (token == "arcsin") return Operation::Arcsin;
+  if (token == "arccos") return Operation::Arccos;
+  if (token == "arctg") return Operation::Arctg;
+  if (token == "arcctg") return Operation::Arcctg;
+  if (token == "ch") return Operation::Ch;
+  if (token == "sh") return Operation::Sh;
+  if (token == "th") return Operation::Th;
+  if (token == "cth") return Operation::Cth;
+  if (token == "ln") return Operation::Ln;
+  if (token == "lg") return Operation::Lg;
+  if (token == "sqrt") return Operation::Sqrt;
+  if (token == "umin") return Operation::Umin;
+  if (token == "abs") return Operation::Abs;
+  return Operation::Other;
+}
+
+// The six operator characters; every other single byte is a word of one letter.
+constexpr std::array<Operation, 256> MakeOperators() {
+  std::array<Operation, 256> operators{};
+  operators['+'] = Operation::Add;
+  operators['-'] = Operation::Subtract;
+  operators['*'] = Operation::Multiply;
+  operators['/'] = Operation::Divide;
+  operators['^'] = Operation::Power;
+  operators['\\'] = Operation::Quotient;
+  return operators;
+}
+constexpr std::array<Operation, 256> kOperators = MakeOperators();
+
 }  // namespace
 
+Operation Identify(std::string_view token) {
+  const auto is = [token](std::string_view name) {
+    return std::memcmp(token.data(), name.data(), name.size()) == 0;
+  };
+  // Within each length only the names of that length are compared.
+  switch (token.size()) {
+    case 1: return kOperators[static_cast<unsigned char>(token[0])];
+    case 2:
+      if (is("tg")) return Operation::Tg;
+      if (is("ch")) return Operation::Ch;
+      if (is("sh")) return Operation::Sh;
+      if (is("th")) return Operation::Th;
+      if (is("ln")) return Operation::Ln;
+      if (is("lg")) return Operation::Lg;
+      return Operation::Other;
+    case 3:
+      if (is("sin")) return Operation::Sin;
+      if (is("cos")) return Operation::Cos;
+      if (is("log")) return Operation::Log;
+      if (is("ctg")) return Operation::Ctg;
+      if (is("cth")) return Operation::Cth;
+      if (is("abs")) return Operation::Abs;
+      return Operation::Other;
+    case 4:
+      if (is("sqrt")) return Operation::Sqrt;
+      if (is("umin")) return Operation::Umin;
+      return Operation::Other;
+    case 5: return is("arctg") ? Operation::Arctg : Operation::Other;
+    case 6:
+      if (is("arcsin")) return Operation::Arcsin;
+      if (is("arccos")) return Operation::Arccos;
+      if (is("arcctg")) return Operation::Arcctg;
+      return Operation::Other;
+    default: return Operation::Other;
+  }
+}
+
 bool ConsumesBothOperands(std::string_view token) {
-  return (token.size() == 1 && IsOperator(token[0])) || token == "log";
+  return ConsumesBothOperands(LiteralOperation(token));
 }
 
 Outcome ApplyToken(std::string_view token, Registers& reg, float stepX) {
+  return Apply(LiteralOperation(token), reg, stepX);
+}
+
+Outcome Apply(Operation operation, Registers& reg, float stepX) {
   const double a = reg.A;
   const double b = reg.B;
   const double s = stepX;
-  if (token.size() == 1) {
-    switch (token[0]) {
-      case '+': reg.R = Finite(b + a); return Outcome::Value;
-      case '-': reg.R = Finite(b - a); return Outcome::Value;
-      case '*': reg.R = Finite(b * a); return Outcome::Value;
-      case '/':
-        if (-s < a && a < s) return Outcome::Pole;
-        reg.R = Divide(b, a);
-        return Outcome::Value;
-      case '^': reg.R = Power(reg.B, reg.A); return Outcome::Value;
-      case '\\': reg.R = Quotient(reg.B, reg.A); return Outcome::Value;
-      default: return Outcome::Value;  // a one-letter word: R unchanged
+  switch (operation) {
+    case Operation::Add: reg.R = Finite(b + a); break;
+    case Operation::Subtract: reg.R = Finite(b - a); break;
+    case Operation::Multiply: reg.R = Finite(b * a); break;
+    case Operation::Divide:
+      if (-s < a && a < s) return Outcome::Pole;
+      reg.R = Divide(b, a);
+      break;
+    case Operation::Power: reg.R = Power(reg.B, reg.A); break;
+    case Operation::Quotient: reg.R = Quotient(reg.B, reg.A); break;
+    case Operation::Log:
+      if (-s <= b && b <= s) return Outcome::Pole;
+      if (1 - s <= b && b <= 1 + s) return Outcome::Pole;
+      if (b > 0 && b != 1 && a > 0) {
+        reg.R = Finite(std::log(a) / std::log(b));
+        break;
+      }
+      return (-s <= a && a <= s) ? Outcome::Pole : Outcome::Gap;
+    case Operation::Sin: reg.R = Finite(std::sin(a)); break;
+    case Operation::Cos: reg.R = Finite(std::cos(a)); break;
+    case Operation::Tg: {
+      // n is kept in floating point: truncation there is exact and cannot overflow.
+      const float f = static_cast<float>(a * 0.6366197723675814);
+      const float n = std::trunc(f);
+      if (std::fabs(static_cast<double>(f) - n) < s && IsOdd(n)) return Outcome::Pole;
+      reg.R = Finite(std::tan(a));
+      break;
     }
-  }
-  if (token == "log") {
-    if (-s <= b && b <= s) return Outcome::Pole;
-    if (1 - s <= b && b <= 1 + s) return Outcome::Pole;
-    if (b > 0 && b != 1 && a > 0) {
-      reg.R = Finite(std::log(a) / std::log(b));
-      return Outcome::Value;
+    case Operation::Ctg: {
+      const float f = static_cast<float>(a * 0.3183098861837907);
+      const float n = std::trunc(f);
+      if (std::fabs(static_cast<double>(f) - n) < s) return Outcome::Pole;
+      reg.R = Divide(1.0, std::tan(a));
+      break;
     }
-    return (-s <= a && a <= s) ? Outcome::Pole : Outcome::Gap;
+    case Operation::Arcsin:
+      if (a < -1 || a > 1) return Outcome::Gap;
+      reg.R = Finite(std::asin(a));
+      break;
+    case Operation::Arccos:
+      if (a < -1 || a > 1) return Outcome::Gap;
+      reg.R = Finite(std::acos(a));
+      break;
+    case Operation::Arctg: reg.R = Finite(std::atan(a)); break;
+    case Operation::Arcctg: reg.R = Finite(1.5707963267948966 - std::atan(a)); break;
+    case Operation::Ch: reg.R = Finite(std::cosh(a)); break;
+    case Operation::Sh: reg.R = Finite(std::sinh(a)); break;
+    case Operation::Th: reg.R = Finite(std::tanh(a)); break;
+    case Operation::Cth:
+      if (a == 0) throw EZeroDivide("Floating point division by zero");
+      reg.R = Finite(1.0 / std::tanh(a));
+      break;
+    case Operation::Ln: {
+      const double band = s * 0.1111111111111111;
+      if (-band < a && a < band) return Outcome::Pole;
+      if (a <= 0) return Outcome::Gap;
+      reg.R = Finite(std::log(a));
+      break;
+    }
+    case Operation::Lg: {
+      const double band = s * 0.1;
+      if (-band < a && a < band) return Outcome::Pole;
+      if (a <= 0) return Outcome::Gap;
+      reg.R = Finite(std::log10(a));
+      break;
+    }
+    case Operation::Sqrt:
+      if (a < 0) return Outcome::Gap;
+      reg.R = Finite(std::sqrt(a));
+      break;
+    case Operation::Umin: reg.R = Finite(-a); break;
+    case Operation::Abs: reg.R = Finite(std::fabs(a)); break;
+    case Operation::Other: break;  // any other word leaves R as it is
   }
-  if (token == "sin") {
-    reg.R = Finite(std::sin(a));
-  } else if (token == "cos") {
-    reg.R = Finite(std::cos(a));
-  } else if (token == "tg") {
-    // n is kept in floating point: truncation there is exact and cannot overflow.
-    const float f = static_cast<float>(a * 0.6366197723675814);
-    const float n = std::trunc(f);
-    if (std::fabs(static_cast<double>(f) - n) < s && IsOdd(n)) return Outcome::Pole;
-    reg.R = Finite(std::tan(a));
-  } else if (token == "ctg") {
-    const float f = static_cast<float>(a * 0.3183098861837907);
-    const float n = std::trunc(f);
-    if (std::fabs(static_cast<double>(f) - n) < s) return Outcome::Pole;
-    reg.R = Divide(1.0, std::tan(a));
-  } else if (token == "arcsin") {
-    if (a < -1 || a > 1) return Outcome::Gap;
-    reg.R = Finite(std::asin(a));
-  } else if (token == "arccos") {
-    if (a < -1 || a > 1) return Outcome::Gap;
-    reg.R = Finite(std::acos(a));
-  } else if (token == "arctg") {
-    reg.R = Finite(std::atan(a));
-  } else if (token == "arcctg") {
-    reg.R = Finite(1.5707963267948966 - std::atan(a));
-  } else if (token == "ch") {
-    reg.R = Finite(std::cosh(a));
-  } else if (token == "sh") {
-    reg.R = Finite(std::sinh(a));
-  } else if (token == "th") {
-    reg.R = Finite(std::tanh(a));
-  } else if (token == "cth") {
-    if (a == 0) throw EZeroDivide("Floating point division by zero");
-    reg.R = Finite(1.0 / std::tanh(a));
-  } else if (token == "ln") {
-    const double band = s * 0.1111111111111111;
-    if (-band < a && a < band) return Outcome::Pole;
-    if (a <= 0) return Outcome::Gap;
-    reg.R = Finite(std::log(a));
-  } else if (token == "lg") {
-    const double band = s * 0.1;
-    if (-band < a && a < band) return Outcome::Pole;
-    if (a <= 0) return Outcome::Gap;
-    reg.R = Finite(std::log10(a));
-  } else if (token == "sqrt") {
-    if (a < 0) return Outcome::Gap;
-    reg.R = Finite(std::sqrt(a));
-  } else if (token == "umin") {
-    reg.R = Finite(-a);
-  } else if (token == "abs") {
-    reg.R = Finite(std::fabs(a));
-  }
-  // Any other word leaves R as it is.
   return Outcome::Value;
 }
 
@@ -164,37 +247,63 @@ Outcome ApplyToken(std::string_view token, Registers& reg, float stepX) {
 
 namespace {
 
-bool IsDigitOrComma(char c) {
-  return static_cast<unsigned char>(c - '0') < 10 || c == ',';
-}
+// What a byte of a postfix text is to the scan.
+enum class Class : unsigned char { Word, Number, Space, Operator };
 
-bool IsOperator(char c) {
-  return c == '+' || c == '-' || c == '*' || c == '/' || c == '^' || c == '\\';
+constexpr std::array<Class, 256> MakeClasses() {
+  std::array<Class, 256> classes{};
+  for (int c = '0'; c <= '9'; ++c) classes[c] = Class::Number;
+  classes[','] = Class::Number;
+  classes[' '] = Class::Space;
+  for (unsigned char c : {'+', '-', '*', '/', '^', '\\'}) classes[c] = Class::Operator;
+  return classes;
 }
+constexpr std::array<Class, 256> kClasses = MakeClasses();
+
+Class ClassOf(char c) { return kClasses[static_cast<unsigned char>(c)]; }
 
 // Powers of ten that double holds exactly.
 constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// Reads a short run of digits with at most one comma the way ReadSingle
-// does: the digits make an exact mantissa, the power of ten is exact, so the
-// one division is correctly rounded. Returns false for any other run.
-bool ReadShortNumber(std::string_view run, float& value) {
-  if (run.size() > 20) return false;
-  const char* p = run.data();
-  const auto* comma = static_cast<const char*>(std::memchr(p, ',', run.size()));
-  const std::size_t whole = comma ? static_cast<std::size_t>(comma - p) : run.size();
-  const std::size_t fraction = comma ? run.size() - whole - 1 : 0;
-  if (whole + fraction == 0 || whole + fraction > 19) return false;
-  if (comma && std::memchr(p + whole + 1, ',', fraction) != nullptr) return false;
+// A run of digits and commas, with its value when it is short enough to be
+// read at once.
+struct NumberRun {
+  std::size_t end;  // one past the run
+  bool read;
+  float value;
+};
+
+// Scans the run of digits and commas at i and reads it the way ReadSingle
+// does when it has 1 to 19 digits, at most one comma and a mantissa within
+// 2^53: mantissa and power of ten are then exact doubles, so the one
+// division is correctly rounded. Any other run is left to ReadSingle.
+NumberRun ScanNumber(std::string_view text, std::size_t i) {
+  const std::size_t n = text.size();
+  const auto isDigit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+  // Past 19 digits the mantissa wraps, but such a run is not read here.
   std::uint64_t mantissa = 0;
-  for (std::size_t k = 0; k < run.size(); ++k) {
-    if (k != whole) mantissa = mantissa * 10 + static_cast<std::uint64_t>(p[k] - '0');
+  std::size_t j = i;
+  while (j < n && isDigit(text[j])) mantissa = mantissa * 10 + static_cast<unsigned char>(text[j++] - '0');
+  std::size_t digits = j - i;
+  std::size_t fraction = 0;
+  bool oneComma = true;
+  if (j < n && text[j] == ',') {
+    const std::size_t first = ++j;
+    while (j < n && isDigit(text[j])) mantissa = mantissa * 10 + static_cast<unsigned char>(text[j++] - '0');
+    fraction = j - first;
+    digits += fraction;
+    if (j < n && text[j] == ',') {
+      oneComma = false;
+      while (j < n && (isDigit(text[j]) || text[j] == ',')) ++j;
+    }
   }
-  if (mantissa > (std::uint64_t{1} << 53)) return false;
-  value = static_cast<float>(static_cast<double>(mantissa) / kExactPowers[fraction]);
-  return true;
+  if (!oneComma || digits == 0 || digits > 19 || mantissa > (std::uint64_t{1} << 53)) {
+    return NumberRun{j, false, 0};
+  }
+  return NumberRun{j, true,
+                   static_cast<float>(static_cast<double>(mantissa) / kExactPowers[fraction])};
 }
 
 // The value stack is a text of numbers, top first, changed only by the four
@@ -245,12 +354,19 @@ class ValueStack {
     data_[size_++] = e;
   }
 
-  // The next run; false when it is empty because the text ran out.
-  bool Pop(Entry& e) {
-    if (size_ == 0) return false;
-    e = data_[--size_];
-    return true;
+  // Takes the top two numbers off, or the one there is, and returns how many
+  // it took. They stay where they stood until the next push.
+  std::size_t PopTwo() {
+    const std::size_t taken = size_ < 2 ? size_ : 2;
+    size_ -= taken;
+    return taken;
   }
+
+  // The k-th of the numbers just taken, counted from below.
+  Entry& Taken(std::size_t k) { return data_[size_ + k]; }
+
+  // Pushes back the lower of the two just taken, which still stands in its place.
+  void PushBackLower() { ++size_; }
 
   // Reading fails the evaluation at once, so only a value is ever kept.
   float ValueOf(Entry& e) const {
@@ -293,48 +409,60 @@ float EvalPostfix(std::string_view postfix, float stepX, bool& undefined, bool& 
   detail::Registers reg;
   const std::size_t n = postfix.size();
   std::size_t i = 0;
-  Entry a{};
-  Entry b{};
+  // Shorter runs are scanned again sooner than compared.
+  constexpr std::size_t kLongRun = 8;
+  NumberRun last{0, false, 0};
+  std::size_t lastBegin = 0;
   while (i < n) {
-    if (IsDigitOrComma(postfix[i])) {
-      std::size_t j = i + 1;
-      while (j < n && IsDigitOrComma(postfix[j])) ++j;
-      float value;
-      if (ReadShortNumber(postfix.substr(i, j - i), value)) {
-        stack.PushLiteral(i, j - i, value);
+    const Class kind = ClassOf(postfix[i]);
+    if (kind == Class::Number) {
+      // The text of x stands as often as x does: a run with the same bytes
+      // as the last long one has its value too.
+      const std::size_t length = last.end - lastBegin;
+      NumberRun run;
+      if (length != 0 && n - i >= length && postfix[i] == postfix[lastBegin] &&
+          std::memcmp(postfix.data() + i, postfix.data() + lastBegin, length) == 0 &&
+          (n - i == length || ClassOf(postfix[i + length]) != Class::Number)) {
+        run = NumberRun{i + length, last.read, last.value};
       } else {
-        stack.PushLiteral(i, j - i);  // read, or rejected, when popped
+        run = ScanNumber(postfix, i);
+        if (run.end - i >= kLongRun) {
+          last = run;
+          lastBegin = i;
+        }
       }
-      i = j < n ? j : n - 1;
+      if (run.read) {
+        stack.PushLiteral(i, run.end - i, run.value);
+      } else {
+        stack.PushLiteral(i, run.end - i);  // read, or rejected, when popped
+      }
+      // The byte after a run is no digit or comma, so the scan goes on there.
+      i = run.end;
+      continue;
     }
-    const char c = postfix[i];
-    if (IsDigitOrComma(c) || c == ' ') {
+    if (kind == Class::Space) {
       ++i;
       continue;
     }
     if (stack.Empty()) throw ERangeError("Range check error");
-    const bool hasA = stack.Pop(a);
-    const bool hasB = stack.Pop(b);
-    if (hasA) reg.A = stack.ValueOf(a);
-    if (hasB) reg.B = stack.ValueOf(b);
-    std::string_view token;
-    if (IsOperator(c)) {
-      token = postfix.substr(i, 1);
-    } else {
-      std::size_t j = i;
-      while (j < n && postfix[j] != ' ' && !IsOperator(postfix[j])) ++j;
-      token = postfix.substr(i, j - i);
-      i = j - 1;
+    const std::size_t taken = stack.PopTwo();
+    const bool hasB = taken == 2;
+    reg.A = stack.ValueOf(stack.Taken(taken - 1));
+    if (hasB) reg.B = stack.ValueOf(stack.Taken(0));
+    std::size_t j = i + 1;
+    if (kind == Class::Word) {
+      while (j < n && ClassOf(postfix[j]) != Class::Space && ClassOf(postfix[j]) != Class::Operator) ++j;
     }
-    const detail::Outcome outcome = detail::ApplyToken(token, reg, stepX);
+    const detail::Operation operation = detail::Identify(postfix.substr(i, j - i));
+    const detail::Outcome outcome = detail::Apply(operation, reg, stepX);
     if (outcome != detail::Outcome::Value) {
       undefined = true;
       if (outcome == detail::Outcome::Pole) asymptote = true;
       return 0;
     }
-    if (hasB && !detail::ConsumesBothOperands(token)) stack.Push(b);
+    if (hasB && !detail::ConsumesBothOperands(operation)) stack.PushBackLower();
     stack.PushResult(reg.R);
-    ++i;
+    i = j;
   }
   return stack.FinalValue();
 }

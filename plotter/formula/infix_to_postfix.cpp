@@ -10,17 +10,20 @@
 namespace plotter {
 namespace {
 
-int OperatorPriority(char c) {
-  switch (c) {
-    case '^': return 6;
-    case '*':
-    case '/': return 5;
-    case '\\': return 4;
-    case '+':
-    case '-': return 2;
-    default: return 1;
-  }
+constexpr std::array<unsigned char, 256> MakePriorities() {
+  std::array<unsigned char, 256> priorities{};
+  priorities.fill(1);  // "(", the letters of a function entry, anything else
+  priorities['^'] = 6;
+  priorities['*'] = 5;
+  priorities['/'] = 5;
+  priorities['\\'] = 4;
+  priorities['+'] = 2;
+  priorities['-'] = 2;
+  return priorities;
 }
+constexpr std::array<unsigned char, 256> kPriorities = MakePriorities();
+
+int OperatorPriority(char c) { return kPriorities[static_cast<unsigned char>(c)]; }
 
 enum class Class : unsigned char { Word, Copied, Semicolon, Operator, Open, Close, Space };
 
@@ -76,13 +79,17 @@ void InfixToPostfix(std::string_view text, std::string& out) {
 
   for (std::size_t i = 0; i < n; ++i) {
     const char c = text[i];
-    switch (kClasses[static_cast<unsigned char>(c)]) {
+    const Class kind = kClasses[static_cast<unsigned char>(c)];
+    if (kind == Class::Copied) {
+      // A number is copied as one run.
+      *o++ = c;
+      while (i + 1 < n && kClasses[static_cast<unsigned char>(text[i + 1])] == Class::Copied) {
+        *o++ = text[++i];
+      }
+      continue;
+    }
+    switch (kind) {
       case Class::Copied:
-        // A number is copied as one run.
-        *o++ = c;
-        while (i + 1 < n && kClasses[static_cast<unsigned char>(text[i + 1])] == Class::Copied) {
-          *o++ = text[++i];
-        }
         break;
       case Class::Semicolon:
         *o++ = ' ';

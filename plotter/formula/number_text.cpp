@@ -123,22 +123,24 @@ bool ExactDigits(double value, std::uint64_t& digits, int& exponent) {
 int SignificantDigits(double value, char (&digits)[kSignificantDigits], int& exponent) {
   std::uint64_t d;
   if (ExactDigits(std::fabs(value), d, exponent)) {
-    // Two digits at a time, in 32-bit halves of eight and seven digits.
+    // Two digits at a time, from groups of four that do not wait for each
+    // other: digits 0-2, 3-6, 7-10 and 11-14.
     static constexpr char kPairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    auto low = static_cast<std::uint32_t>(d % 100000000u);
-    auto high = static_cast<std::uint32_t>(d / 100000000u);
-    for (int k = kSignificantDigits - 2; k >= kSignificantDigits - 8; k -= 2) {
-      std::memcpy(digits + k, kPairs + 2 * (low % 100), 2);
-      low /= 100;
-    }
-    for (int k = kSignificantDigits - 10; k >= 1; k -= 2) {
-      std::memcpy(digits + k, kPairs + 2 * (high % 100), 2);
-      high /= 100;
-    }
-    digits[0] = static_cast<char>('0' + high);
+    const auto four = [](char* at, std::uint32_t group) {
+      std::memcpy(at, kPairs + 2 * (group / 100), 2);
+      std::memcpy(at + 2, kPairs + 2 * (group % 100), 2);
+    };
+    const auto low = static_cast<std::uint32_t>(d % 100000000u);
+    const auto high = static_cast<std::uint32_t>(d / 100000000u);  // below 10^7
+    four(digits + 11, low % 10000);
+    four(digits + 7, low / 10000);
+    four(digits + 3, high % 10000);
+    const std::uint32_t top = high / 10000;  // below 1000
+    digits[0] = static_cast<char>('0' + top / 100);
+    std::memcpy(digits + 1, kPairs + 2 * (top % 100), 2);
     return kSignificantDigits;
   }
   char sci[48];

@@ -40,6 +40,49 @@ bool Overlaps(std::string_view text, const std::string& buffer) {
          le(text.data(), buffer.data() + buffer.size());
 }
 
+// Writes the rewritten text to out, which has room for it; returns its length.
+// One pass does all four: the texts put in for x, "pi" and "e" are final
+// already and none ends in "(", so a "-" follows a "(" in the result exactly
+// where it does in the formula.
+std::size_t Rewrite(std::string_view formula, std::string_view wrappedX, char* const out) {
+  const std::size_t n = formula.size();
+  char* at = out;
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = formula[i];
+    const Kind kind = kKinds[static_cast<unsigned char>(c)];
+    if (kind == Kind::Plain) {  // the most frequent by far
+      *at++ = c;
+      continue;
+    }
+    switch (kind) {
+      case Kind::Plain:
+        break;
+      case Kind::X:
+        Copy(at, wrappedX);
+        break;
+      case Kind::E:
+        Copy(at, kEText);
+        break;
+      case Kind::P:
+        if (i + 1 < n && formula[i + 1] == 'i') {
+          Copy(at, kPiText);
+          ++i;
+        } else {
+          *at++ = c;
+        }
+        break;
+      case Kind::Minus:
+        if (i == 0 || formula[i - 1] == '(') *at++ = '0';
+        *at++ = '-';
+        break;
+      case Kind::Dot:
+        *at++ = ',';
+        break;
+    }
+  }
+  return static_cast<std::size_t>(at - out);
+}
+
 }  // namespace
 
 void PrepareFormula(std::string_view formula, float x, std::string& out) {
@@ -65,44 +108,17 @@ void PrepareFormula(std::string_view formula, float x, std::string& out) {
   wrapped[wrappedLength++] = ')';
   const std::string_view wrappedX(wrapped, wrappedLength);
 
-  // Each byte gives at most nine bytes ("e"), except "x".
+  // Each byte gives at most nine bytes ("e"), except "x". A short formula is
+  // written on the stack, which spares counting its "x" and clearing room.
   const std::size_t n = formula.size();
+  char local[4096];
+  if (n <= sizeof local / std::max(wrappedX.size(), kEText.size())) {
+    out.assign(local, Rewrite(formula, wrappedX, local));
+    return;
+  }
   const auto xs = static_cast<std::size_t>(std::count(formula.begin(), formula.end(), 'x'));
   out.resize(9 * n + xs * wrappedX.size());
-  char* const begin = out.data();
-  char* at = begin;
-  // One pass does all four: a substitution leaves "(" before a "-" exactly
-  // where the formula has one, and the texts put in hold no "-" or ".".
-  for (std::size_t i = 0; i < n; ++i) {
-    const char c = formula[i];
-    switch (kKinds[static_cast<unsigned char>(c)]) {
-      case Kind::Plain:
-        *at++ = c;
-        break;
-      case Kind::X:
-        Copy(at, wrappedX);
-        break;
-      case Kind::E:
-        Copy(at, kEText);
-        break;
-      case Kind::P:
-        if (i + 1 < n && formula[i + 1] == 'i') {
-          Copy(at, kPiText);
-          ++i;
-        } else {
-          *at++ = c;
-        }
-        break;
-      case Kind::Minus:
-        if (i == 0 || formula[i - 1] == '(') *at++ = '0';
-        *at++ = '-';
-        break;
-      case Kind::Dot:
-        *at++ = ',';
-        break;
-    }
-  }
-  out.resize(static_cast<std::size_t>(at - begin));
+  out.resize(Rewrite(formula, wrappedX, out.data()));
 }
 
 std::string PrepareFormula(std::string_view formula, float x) {

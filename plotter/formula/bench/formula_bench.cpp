@@ -53,14 +53,18 @@ std::vector<Expression> Expressions() {
 
 float SampleX(int k) { return -10.0f + kStep * static_cast<float>(k); }
 
+// The working texts live across samples, as a curve's do.
 void BM_Engine(benchmark::State& state, const std::string& formula) {
+  std::string prepared;
+  std::string postfix;
   for (auto _ : state) {
     for (int k = 0; k < kSamples; ++k) {
       bool undefined = false;
       bool asymptote = false;
       float y = 0;
       try {
-        const std::string postfix = plotter::InfixToPostfix(plotter::PrepareFormula(formula, SampleX(k)));
+        plotter::PrepareFormula(formula, SampleX(k), prepared);
+        plotter::InfixToPostfix(prepared, postfix);
         y = plotter::EvalPostfix(postfix, kStep, undefined, asymptote);
       } catch (const plotter::EngineError&) {
       }

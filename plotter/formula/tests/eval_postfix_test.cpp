@@ -5,6 +5,7 @@
 
 #include "plotter/formula/engine_errors.h"
 #include "plotter/formula/formula.h"
+#include "plotter/formula/number_text.h"
 
 namespace plotter {
 namespace {
@@ -197,6 +198,33 @@ TEST(EvalPostfix, NeverClearsTheFlags) {
   EXPECT_EQ(EvalPostfix("0 1-sqrt  ", s, undefined, asymptote), 0);
   EXPECT_TRUE(undefined);
   EXPECT_FALSE(asymptote);
+}
+
+TEST(EvalPostfix, ReadsEveryRunOfDigitsAsTheNumberReaderDoes) {
+  // Around the limits of the short read: 19 and 20 digits, 2^53 and one
+  // above it, the comma at either end, two commas.
+  for (const char* run :
+       {"1234567890123456789", "12345678901234567890", "1234567890,123456789",
+        "1234567890,1234567891", "9007199254740992", "9007199254740993", "0,9007199254740993",
+        "18446744073709551616", ",5", "5,", ",", "0000000000000000000000001", "1,2,3", "1,,2",
+        "0,100000001490116", "340282346638528859811704183484516925440",
+        "340282366920938463463374607431768211456"}) {
+    bool undefined = false;
+    bool asymptote = false;
+    std::string got;
+    std::string want;
+    try {
+      got = FormatGeneral(EvalPostfix(std::string(run) + " ", s, undefined, asymptote), ',');
+    } catch (const EngineError& e) {
+      got = e.Kind();
+    }
+    try {
+      want = FormatGeneral(ReadSingle(run, ','), ',');
+    } catch (const EngineError& e) {
+      want = e.Kind();
+    }
+    EXPECT_EQ(got, want) << run;
+  }
 }
 
 TEST(EvalPostfix, StopsAtTheFirstUndefinedPoint) {

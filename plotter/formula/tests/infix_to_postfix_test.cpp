@@ -64,6 +64,23 @@ TEST(InfixToPostfix, AWordWithoutParenthesisIsARangeError) {
   }
 }
 
+TEST(InfixToPostfix, WritesTheSameTextWhateverTheBufferHeld) {
+  const std::string deep = std::string(400, '(') + "2" + std::string(400, ')');
+  for (const std::string& text : {std::string("sin((2))+cos((2))"), std::string(""), deep}) {
+    const std::string want = InfixToPostfix(text);
+    std::string out = "sin(";
+    EXPECT_THROW(InfixToPostfix("abc", out), ERangeError);  // leaves whatever it left
+    InfixToPostfix(text, out);
+    EXPECT_EQ(out, want) << text;
+    out.assign(3000, '(');
+    InfixToPostfix(text, out);
+    EXPECT_EQ(out, want) << text;
+    std::string same = text;  // the text may stand in the buffer itself
+    InfixToPostfix(same, same);
+    EXPECT_EQ(same, want) << text;
+  }
+}
+
 TEST(InfixToPostfix, DeepNestingNeitherRecursesNorOverflows) {
   const std::string open(10000, '(');
   const std::string close(10000, ')');

@@ -52,6 +52,21 @@ INSTANTIATE_TEST_SUITE_P(
         PrepareCase{"1..2", 1, "1,,2"},
         PrepareCase{"sqrt(x)", 123456.78f, "sqrt((123456,78125))"}));
 
+TEST(PrepareFormula, WritesTheSameTextWhateverTheBufferHeld) {
+  // A long formula takes another path than a short one.
+  const std::string longFormula = "x" + std::string(300, 'e') + "-x.5";
+  for (const std::string& formula : {std::string("-x^2+sinx"), std::string(""), longFormula}) {
+    const std::string want = PrepareFormula(formula, -1.5f);
+    for (std::string out : {std::string(), std::string(5000, 'x'), std::string("(")}) {
+      PrepareFormula(formula, -1.5f, out);
+      EXPECT_EQ(out, want) << formula;
+    }
+    std::string same = formula;  // the formula may stand in the buffer itself
+    PrepareFormula(same, -1.5f, same);
+    EXPECT_EQ(same, want) << formula;
+  }
+}
+
 TEST(PrepareFormula, KeepsEveryOtherByte) {
   std::string all;
   for (int c = 0; c < 256; ++c) {

@@ -93,12 +93,12 @@ int main(int argc, char** argv) {
   if (positional.size() > 1) return Fail("at most one project file");
   if (positional.size() == 1 && !ReadProject(positional.front(), state))
     return Fail("cannot read " + positional.front());
-  for (const QString& spec : parser.values(slot)) {
-    const qsizetype eq = spec.indexOf('=');
+  for (const QString& assignment : parser.values(slot)) {
+    const qsizetype eq = assignment.indexOf('=');
     bool ok = false;
-    const int n = eq > 0 ? spec.left(eq).toInt(&ok) : 0;
-    if (!ok || n < 1 || n > plotter::kSlotCount) return Fail("bad --slot " + spec);
-    state.Formulas[n - 1] = ToCp1251(spec.mid(eq + 1));
+    const int n = eq > 0 ? assignment.left(eq).toInt(&ok) : 0;
+    if (!ok || n < 1 || n > plotter::kSlotCount) return Fail("bad --slot " + assignment);
+    state.Formulas[n - 1] = ToCp1251(assignment.mid(eq + 1));
   }
 
   const QRegularExpressionMatch sizeMatch =

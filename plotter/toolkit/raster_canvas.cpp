@@ -83,7 +83,10 @@ int RasterCanvas::Height() const { return height_; }
 void RasterCanvas::SetPenColor(Color c) { pen_color_ = c; }
 void RasterCanvas::SetPenStyle(PenStyle s) { pen_style_ = s; }
 void RasterCanvas::SetBrushColor(Color c) { brush_color_ = c; }
-void RasterCanvas::SetFont(const QFont& font) { font_ = font; }
+void RasterCanvas::SetFont(const QFont& font) {
+  font_ = font;
+  metrics_.reset();
+}
 
 Color RasterCanvas::PixelAt(int x, int y) const {
   if (x < 0 || y < 0 || x >= Width() || y >= Height()) return kWhite;
@@ -167,7 +170,8 @@ void RasterCanvas::TextOut(double x, double y, std::string_view utf8) {
   const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
   QPainter painter(&image_);
   painter.setFont(font_);
-  const QFontMetrics metrics(font_, &image_);
+  if (!metrics_) metrics_.emplace(font_, &image_);
+  const QFontMetrics& metrics = *metrics_;
   // Opaque background: the text cell in the brush colour, as the platform's text out.
   const QRect cell(ix, iy, metrics.horizontalAdvance(text), metrics.height());
   painter.fillRect(cell, ToRgb(brush_color_));

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
+#include <optional>
 
 #include "plotter/toolkit/canvas.h"
 
@@ -50,6 +52,8 @@ class RasterCanvas : public Canvas {
   int width_ = 0;
   int height_ = 0;
   QFont font_;
+  // Measured once per font: every label of every drawing needs them.
+  std::optional<QFontMetrics> metrics_;
   Color pen_color_ = kBlack;
   PenStyle pen_style_ = PenStyle::Solid;
   Color brush_color_ = kWhite;

@@ -8,8 +8,10 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins
   libgl-dev libxkbcommon-dev
   libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev
-  fonts-wine fontconfig
+  fonts-wine fontconfig qt6-translations-l10n
   xvfb xauth xdotool imagemagick x11-utils
+  clang-14 libfuzzer-14-dev libclang-rt-14-dev
+  desktop-file-utils appstream libxml2-utils lintian dpkg-dev fakeroot file
 )
 
 if ! command -v apt-get >/dev/null 2>&1; then

@@ -15,24 +15,56 @@ namespace {
 
 QRgb ToRgb(Color c) { return qRgb(c.r, c.g, c.b); }
 
-// Nearest whole number, halves away from zero; only for values near the image.
-int RoundToInt(double v) { return static_cast<int>(v + (v >= 0 ? 0.5 : -0.5)); }
+// Endpoints up to this far from 0 are walked exactly: their differences, and
+// products of two differences, fit in 64 and 128 bits with room to spare.
+constexpr double kExactLimit = 0x1p60;
 
-// Far enough beyond the edges that rounding the clipped endpoint cannot move a
-// visible pixel by more than one.
-constexpr double kClipMargin = 2;
+// Farther endpoints are first cut this far beyond the image, where an error of
+// a few pixels in the cut tilts the line near the image by about 2^-53.
+constexpr long double kFarMargin = 0x1p59L;
 
 // Text further out than this cannot reach the image; also keeps the int
 // conversion in range.
 constexpr double kTextLimit = 1e6;
 
+// Products of two differences need 123 bits.
+__extension__ typedef __int128 Wide;
+
+// Nearest whole number, halves away from zero; |v| <= kExactLimit.
+std::int64_t RoundToPixel(double v) {
+  // A whole number stays as it is: adding a half could round a large one up.
+  const auto whole = static_cast<std::int64_t>(v);
+  if (static_cast<double>(whole) == v) return whole;
+  return static_cast<std::int64_t>(v + (v >= 0 ? 0.5 : -0.5));
+}
+
+// Whether n fits in 64 bits, where division is several times faster; it does
+// for every line that starts and ends within a few million pixels.
+bool Narrow(Wide n) { return n >= INT64_MIN && n <= INT64_MAX; }
+
+// Smallest whole number >= n / d, for d > 0.
+Wide CeilDiv(Wide n, std::int64_t d) {
+  // Division truncates towards zero: that is the ceiling unless a positive n leaves a remainder.
+  if (Narrow(n)) {
+    const auto a = static_cast<std::int64_t>(n);
+    return a / d + (a > 0 && a % d != 0 ? 1 : 0);
+  }
+  return n / d + (n > 0 && n % d != 0 ? 1 : 0);
+}
+
+// Dots are counted from the true start: an odd number of pixels skipped before
+// the walk begins shifts them by one.
+bool StartsOnDot(long double skipped) { return std::fmod(std::round(skipped), 2.0L) == 0; }
+
 // Cohen–Sutherland against the rectangle. Each cut is interpolated from the
 // other endpoint, the one nearer the rectangle, so a point 1e30 pixels away
-// does not swamp the pixels near the canvas. False when nothing is left.
-bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double left, double top,
-                 double right, double bottom) {
+// does not swamp the pixels near the canvas; long double, so that even the
+// difference of two opposite points near the double limit stays finite.
+// False when nothing is left.
+bool ClipSegment(long double& x0, long double& y0, long double& x1, long double& y1,
+                 long double left, long double top, long double right, long double bottom) {
   enum : unsigned { kLeft = 1, kRight = 2, kTop = 4, kBottom = 8 };
-  const auto code = [&](double x, double y) {
+  const auto code = [&](long double x, long double y) {
     return (x < left ? kLeft : 0u) | (x > right ? kRight : 0u) | (y < top ? kTop : 0u) |
            (y > bottom ? kBottom : 0u);
   };
@@ -43,17 +75,17 @@ bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double left, do
     if ((c0 | c1) == 0) return true;
     if ((c0 & c1) != 0) return false;
     const bool first = c0 != 0;
-    double& ox = first ? x0 : x1;
-    double& oy = first ? y0 : y1;
-    const double ax = first ? x1 : x0;
-    const double ay = first ? y1 : y0;
+    long double& ox = first ? x0 : x1;
+    long double& oy = first ? y0 : y1;
+    const long double ax = first ? x1 : x0;
+    const long double ay = first ? y1 : y0;
     const unsigned c = first ? c0 : c1;
     if (c & (kLeft | kRight)) {
-      const double bx = (c & kLeft) ? left : right;
+      const long double bx = (c & kLeft) ? left : right;
       oy = ay + (oy - ay) * ((bx - ax) / (ox - ax));
       ox = bx;
     } else {
-      const double by = (c & kTop) ? top : bottom;
+      const long double by = (c & kTop) ? top : bottom;
       ox = ax + (ox - ax) * ((by - ay) / (oy - ay));
       oy = by;
     }
@@ -123,42 +155,107 @@ void RasterCanvas::LineTo(double x, double y) {
 
 void RasterCanvas::Rasterise(double x0, double y0, double x1, double y1) {
   if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
-  const double ox = x0;
-  const double oy = y0;
-  const bool xMajor = std::fabs(x1 - x0) >= std::fabs(y1 - y0);
-  if (!ClipSegment(x0, y0, x1, y1, -kClipMargin, -kClipMargin, Width() - 1 + kClipMargin,
-                   Height() - 1 + kClipMargin))
+  // Wholly beyond one edge, even after rounding: the common case outside, decided at once.
+  if (std::max(x0, x1) < -1 || std::min(x0, x1) > width_ || std::max(y0, y1) < -1 ||
+      std::min(y0, y1) > height_)
     return;
-  // Clipped coordinates lie within a few pixels of the image: safe to convert.
-  int ix = RoundToInt(x0);
-  int iy = RoundToInt(y0);
-  const int ex = RoundToInt(x1);
-  const int ey = RoundToInt(y1);
-  // Dots are counted from the true start, so a clipped line keeps its phase.
-  const double skipped = xMajor ? std::fabs(ix - ox) : std::fabs(iy - oy);
-  bool on = std::fmod(std::round(skipped), 2.0) == 0;
+  const bool xMajor = std::fabs(x1 - x0) >= std::fabs(y1 - y0);
+  const double startMajor = xMajor ? x0 : y0;
+  std::int64_t p[4];
+  if (std::fabs(x0) <= kExactLimit && std::fabs(y0) <= kExactLimit &&
+      std::fabs(x1) <= kExactLimit && std::fabs(y1) <= kExactLimit) {
+    p[0] = RoundToPixel(x0);
+    p[1] = RoundToPixel(y0);
+    p[2] = RoundToPixel(x1);
+    p[3] = RoundToPixel(y1);
+  } else {
+    long double c[4] = {x0, y0, x1, y1};
+    if (!ClipSegment(c[0], c[1], c[2], c[3], -kFarMargin, -kFarMargin, width_ - 1 + kFarMargin,
+                     height_ - 1 + kFarMargin))
+      return;
+    for (int i = 0; i < 4; ++i) {
+      // Also catches a NaN cut, should long double be no wider than double.
+      if (!(std::fabs(c[i]) <= kExactLimit)) return;
+      p[i] = std::llround(c[i]);
+    }
+  }
+  bool firstOn = true;
+  if (pen_style_ == PenStyle::Dotted)
+    firstOn = StartsOnDot(std::fabs(static_cast<long double>(p[xMajor ? 0 : 1]) - startMajor));
+  Walk(p[0], p[1], p[2], p[3], firstOn);
+}
+
+void RasterCanvas::Walk(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
+                        bool firstOn) {
+  // Most lines that miss the image miss its bounding box too.
+  if (std::max(x0, x1) < 0 || std::min(x0, x1) >= width_ || std::max(y0, y1) < 0 ||
+      std::min(y0, y1) >= height_)
+    return;
+  const std::int64_t dx = x1 >= x0 ? x1 - x0 : x0 - x1;
+  const std::int64_t dy = y1 >= y0 ? y1 - y0 : y0 - y1;
+  // Step k of the whole walk, 0 <= k < n, lies at a0 + k along the major axis
+  // and b0 + q(k) along the minor one (signs aside), q(k) = floor((2mk + n) / 2n):
+  // the error term of the platform's Bresenham, which rounds halves towards the end.
+  const bool xMajor = dx >= dy;
+  const std::int64_t n = xMajor ? dx : dy;
+  const std::int64_t m = xMajor ? dy : dx;
+  if (n == 0) return;
+  const std::int64_t a0 = xMajor ? x0 : y0;
+  const std::int64_t b0 = xMajor ? y0 : x0;
+  const bool aUp = xMajor ? x1 > x0 : y1 > y0;
+  const bool bUp = xMajor ? y1 > y0 : x1 > x0;
+  const std::int64_t aSize = xMajor ? width_ : height_;
+  const std::int64_t bSize = xMajor ? height_ : width_;
+  // The image holds the steps with k in [aFirst, aFirst + aSize) and q(k) in [bFirst, bLast].
+  const std::int64_t aFirst = aUp ? -a0 : a0 - (aSize - 1);
+  const std::int64_t bFirst = bUp ? -b0 : b0 - (bSize - 1);
+  const std::int64_t bLast = bFirst + bSize - 1;
+  Wide kFrom = std::max<std::int64_t>(0, aFirst);
+  Wide kTo = std::min(n - 1, aFirst + aSize - 1);
+  if (bFirst > 0 || bLast < m) {
+    if (m == 0) return;
+    // q is monotonic: q(k) >= bFirst from k = ceil(n(2 bFirst - 1) / 2m) on,
+    // q(k) <= bLast while k < n(2 bLast + 1) / 2m.
+    kFrom = std::max(kFrom, CeilDiv(Wide{n} * (2 * bFirst - 1), 2 * m));
+    kTo = std::min(kTo, CeilDiv(Wide{n} * (2 * bLast + 1), 2 * m) - 1);
+  }
+  if (kFrom > kTo) return;
+  const auto first = static_cast<std::int64_t>(kFrom);
+  const auto last = static_cast<std::int64_t>(kTo);
+
+  // The error term of the whole walk at its first step inside.
+  const std::int64_t twoN = 2 * n;
+  const std::int64_t twoM = 2 * m;
+  std::int64_t q = 0;
+  std::int64_t r = n;
+  if (first != 0) {
+    const Wide z = Wide{twoM} * first + n;
+    const Wide div = Narrow(z) ? static_cast<std::int64_t>(z) / twoN : z / twoN;
+    q = static_cast<std::int64_t>(div);
+    r = static_cast<std::int64_t>(z - div * twoN);
+  }
+
+  const std::int64_t a = aUp ? a0 + first : a0 - first;
+  const std::int64_t b = bUp ? b0 + q : b0 - q;
+  const qsizetype stride = image_.bytesPerLine();
+  constexpr qsizetype kPixel = sizeof(QRgb);
+  const qsizetype aStep = (xMajor ? kPixel : stride) * (aUp ? 1 : -1);
+  const qsizetype bStep = (xMajor ? stride : kPixel) * (bUp ? 1 : -1);
+  qsizetype at = (xMajor ? b : a) * stride + (xMajor ? a : b) * kPixel;
   const bool dotted = pen_style_ == PenStyle::Dotted;
+  bool on = ((first & 1) == 0) == firstOn;
   const QRgb rgb = ToRgb(pen_color_);
   uchar* bits = image_.bits();
-  const qsizetype stride = image_.bytesPerLine();
-
-  const int dx = std::abs(ex - ix);
-  const int dy = -std::abs(ey - iy);
-  const int sx = ix < ex ? 1 : -1;
-  const int sy = iy < ey ? 1 : -1;
-  int err = dx + dy;
-  while (ix != ex || iy != ey) {
-    if ((on || !dotted) && ix >= 0 && iy >= 0 && ix < width_ && iy < height_)
-      reinterpret_cast<QRgb*>(bits + iy * stride)[ix] = rgb;
+  for (std::int64_t k = first;; ++k) {
+    if (on || !dotted) *reinterpret_cast<QRgb*>(bits + at) = rgb;
+    if (k == last) break;
     on = !on;
-    const int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      ix += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      iy += sy;
+    at += aStep;
+    // r < 2n <= 2^62 and 2m <= 2n: the sum stays inside 63 bits.
+    r += twoM;
+    if (r >= twoN) {
+      r -= twoN;
+      at += bStep;
     }
   }
 }

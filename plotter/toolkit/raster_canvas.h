@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
+#include <cstdint>
 #include <optional>
 
 #include "plotter/toolkit/canvas.h"
@@ -10,8 +11,9 @@
 namespace plotter {
 
 // The canvas of Graph drawn into a QImage. Lines follow the platform line rule
-// (start pixel in, end pixel out, Bresenham); far endpoints are clipped in
-// double before rasterising, so no coordinate is ever converted out of range.
+// (start pixel in, end pixel out, Bresenham). A line that leaves the image
+// keeps inside exactly the pixels of its whole walk; endpoints beyond 2^60 are
+// first cut far outside, so no coordinate is ever converted out of range.
 class RasterCanvas : public Canvas {
  public:
   // A white image of the given size (negative sizes count as 0).
@@ -47,6 +49,8 @@ class RasterCanvas : public Canvas {
 
  private:
   void Rasterise(double x0, double y0, double x1, double y1);
+  // Only the steps of the whole walk that fall inside the image are visited.
+  void Walk(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, bool firstOn);
 
   QImage image_;
   int width_ = 0;

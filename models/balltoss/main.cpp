@@ -1,12 +1,15 @@
 #include <QApplication>
+#include <QIcon>
 
-#include "common/wine_fonts.h"
 #include "models/balltoss/balltoss_window.h"
+#include "models/forms/program.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  RegisterWineFonts();
+  app.setWindowIcon(QIcon(QStringLiteral(":/appicon/balltoss.svg")));  // the menu entry's icon
+  forms::PrepareProgram(app);
   balltoss::BallTossWindow window;
+  forms::UseWindowFont(window);
   window.show();
   return app.exec();
 }

@@ -1,14 +1,17 @@
 #include <QApplication>
+#include <QIcon>
 
-#include "common/wine_fonts.h"
 #include "models/expert/expert_window.h"
+#include "models/forms/program.h"
 #include "models/forms/question_box.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  RegisterWineFonts();
+  app.setWindowIcon(QIcon(QStringLiteral(":/appicon/fertid.svg")));  // the menu entry's icon
+  forms::PrepareProgram(app);
   forms::MessageQuestionBox box;
   expert::ExpertWindow window(expert::Program::Fertilizers, box);
+  forms::UseWindowFont(window);
   window.show();
   return app.exec();
 }

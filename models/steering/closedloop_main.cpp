@@ -1,14 +1,17 @@
 #include <QApplication>
+#include <QIcon>
 
-#include "common/wine_fonts.h"
+#include "models/forms/program.h"
 #include "models/forms/random_source.h"
 #include "models/steering/steering_window.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  RegisterWineFonts();
+  app.setWindowIcon(QIcon(QStringLiteral(":/appicon/closedloop.svg")));  // the menu entry's icon
+  forms::PrepareProgram(app);
   forms::ClockRandomSource random;
   steering::SteeringWindow window(steering::Variant::ClosedLoop, random);
+  forms::UseWindowFont(window);
   window.show();
   return app.exec();
 }

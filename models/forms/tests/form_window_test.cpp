@@ -2,8 +2,13 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -22,6 +27,43 @@ TEST(Twips, FontPointsAtNinetySixDpi) {
   EXPECT_EQ(forms::SansSerif(12).family(), QStringLiteral("MS Sans Serif"));
   // The face from fonts-wine is the one actually used.
   EXPECT_EQ(QFontInfo(forms::SansSerif(12)).family(), QStringLiteral("MS Sans Serif"));
+}
+
+// Each design size is drawn from the face's own strike, Cyrillic included:
+// the strike's cell and ascent, and the capital's height on a rendering.
+TEST(Twips, EachFontSizeHasItsOwnStrike) {
+  struct Case {
+    double points;
+    int pixels, cell, ascent, capital;
+  } const cases[] = {{8.25, 11, 13, 11, 9}, {9.75, 13, 16, 13, 10}, {12, 16, 20, 16, 12}};
+  for (const auto& c : cases) {
+    const QFont font = forms::SansSerif(c.points);
+    const QFontInfo info(font);
+    EXPECT_EQ(info.family(), QStringLiteral("MS Sans Serif")) << c.points;
+    EXPECT_EQ(info.pixelSize(), c.pixels) << c.points;
+    const QFontMetrics metrics(font);
+    EXPECT_EQ(metrics.height(), c.cell) << c.points;
+    EXPECT_EQ(metrics.ascent(), c.ascent) << c.points;
+    for (QChar ch : QStringLiteral("БросокМишеньТочкаВысотаVо"))
+      EXPECT_TRUE(metrics.inFont(ch)) << c.points << " " << QString(ch).toStdString();
+
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(5, 30, QStringLiteral("Б"));
+    painter.end();
+    int top = image.height();
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixelColor(x, y) == QColor(Qt::black)) {
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    EXPECT_EQ(bottom - top + 1, c.capital) << c.points;
+  }
 }
 
 TEST(FormWindow, PlacesControlsAndKeepsTheTabOrder) {

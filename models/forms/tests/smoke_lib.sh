@@ -116,3 +116,20 @@ count_colour() {
   convert "$SMOKE_TMP/shot.png" -crop "$4x$5+$2+$3" -depth 8 txt:- |
     grep -ci "$1" || true
 }
+
+# glyph_height X Y W H: the height in pixels of the first black glyph from the
+# left in the area: the rows that its columns (up to the first column without
+# black) cover. Prints 0 when the area holds no black.
+glyph_height() {
+  convert "$SMOKE_TMP/shot.png" -crop "$3x$4+$1+$2" +repage -depth 8 txt:- |
+    awk -F'[,: ]+' -v w="$3" '
+      / #000000 / { ink[$1] = 1; if (!($1 in top) || $2 < top[$1]) top[$1] = $2
+                    if (!($1 in bottom) || $2 > bottom[$1]) bottom[$1] = $2 }
+      END {
+        for (x = 0; x < w && !(x in ink); x++) {}
+        if (x >= w) { print 0; exit }
+        t = top[x]; b = bottom[x]
+        for (; x < w && (x in ink); x++) { if (top[x] < t) t = top[x]; if (bottom[x] > b) b = bottom[x] }
+        print b - t + 1
+      }'
+}

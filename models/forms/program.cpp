@@ -1,0 +1,18 @@
+#include "models/forms/program.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include "common/qt_translation.h"
+#include "common/wine_fonts.h"
+
+namespace forms {
+
+void PrepareProgram(QApplication& app) {
+  RegisterWineFonts();
+  InstallQtRussianTranslation(app);
+}
+
+void UseWindowFont(const QWidget& window) { QApplication::setFont(window.font()); }
+
+}  // namespace forms

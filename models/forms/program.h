@@ -1,0 +1,16 @@
+#pragma once
+
+class QApplication;
+class QWidget;
+
+namespace forms {
+
+// What every model program needs before its window: the Windows faces of
+// fonts-wine, and Qt's own Russian texts for the standard buttons and menus.
+void PrepareProgram(QApplication& app);
+
+// The window's font becomes the application's, so message boxes and the text
+// boxes' menus show in the window's face rather than the desktop's.
+void UseWindowFont(const QWidget& window);
+
+}  // namespace forms

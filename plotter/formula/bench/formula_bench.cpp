@@ -1,6 +1,8 @@
-// The formula engine's three stages per sample against muparser, which
-// compiles an expression once and evaluates it many times. Every benchmark
-// walks x over 1000 samples from -10 to 10, as a curve of the plotter does.
+// The formula engine's three stages per sample and its compiled form against
+// muparser, which compiles an expression once and evaluates it many times.
+// Every benchmark walks x over 1000 samples from -10 to 10, as a curve of the
+// plotter does; the compiled form is built once per run of them, as a drawing
+// builds it once per slot.
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "plotter/formula/compiled_formula.h"
 #include "plotter/formula/engine_errors.h"
 #include "plotter/formula/formula.h"
 
@@ -75,6 +78,29 @@ void BM_Engine(benchmark::State& state, const std::string& formula) {
   state.SetItemsProcessed(state.iterations() * kSamples);
 }
 
+void BM_Compiled(benchmark::State& state, const std::string& formula) {
+  plotter::CompiledStats stats;
+  for (auto _ : state) {
+    const plotter::CompiledFormula compiled(formula);
+    for (int k = 0; k < kSamples; ++k) {
+      bool undefined = false;
+      bool asymptote = false;
+      float y = 0;
+      try {
+        y = compiled.Evaluate(SampleX(k), kStep, undefined, asymptote);
+      } catch (const plotter::EngineError&) {
+      }
+      benchmark::DoNotOptimize(y);
+      benchmark::DoNotOptimize(undefined);
+    }
+    stats += compiled.Stats();
+  }
+  state.SetItemsProcessed(state.iterations() * kSamples);
+  // How often the text stages stood in for the program.
+  state.counters["fallback_samples"] = static_cast<double>(stats.fallbackSamples);
+  state.counters["fallback_classes"] = static_cast<double>(stats.fallbackFormulas);
+}
+
 void BM_MuParser(benchmark::State& state, const std::string& expression) {
   double x = 0;
   mu::Parser parser;
@@ -108,13 +134,22 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   }
 
   void PrintSummary(const std::vector<Expression>& expressions) {
-    std::printf("\n%-28s %14s %14s %8s\n", "formula", "engine ns/smp", "muparser ns/smp", "ratio");
+    std::printf("\n%-28s  %14s  %15s  %8s  %16s  %17s\n", "formula", "engine ns/smp",
+                "muparser ns/smp", "ratio", "compiled ns/smp", "compiled/muparser");
     for (const Expression& e : expressions) {
       const auto ours = nsPerSample_.find("engine/" + e.label);
       const auto theirs = nsPerSample_.find("muparser/" + e.label);
-      if (ours == nsPerSample_.end() || theirs == nsPerSample_.end()) continue;
-      std::printf("%-28s %14.1f %14.1f %8.1f\n", e.label.c_str(), ours->second, theirs->second,
-                  ours->second / theirs->second);
+      const auto compiled = nsPerSample_.find("compiled/" + e.label);
+      if (ours == nsPerSample_.end() || compiled == nsPerSample_.end()) continue;
+      if (theirs == nsPerSample_.end()) {
+        // muparser refuses the longest formula.
+        std::printf("%-28s  %14.1f  %15s  %8s  %16.1f  %17s\n", e.label.c_str(), ours->second, "-",
+                    "-", compiled->second, "-");
+        continue;
+      }
+      std::printf("%-28s  %14.1f  %15.1f  %8.1f  %16.1f  %17.2f\n", e.label.c_str(), ours->second,
+                  theirs->second, ours->second / theirs->second, compiled->second,
+                  compiled->second / theirs->second);
     }
   }
 
@@ -128,6 +163,8 @@ int main(int argc, char** argv) {
   const std::vector<Expression> expressions = Expressions();
   for (const Expression& e : expressions) {
     benchmark::RegisterBenchmark(("engine/" + e.label).c_str(), BM_Engine, e.ours)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("compiled/" + e.label).c_str(), BM_Compiled, e.ours)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("muparser/" + e.label).c_str(), BM_MuParser, e.muparser)
         ->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,7 @@
 // formula-probe: runs the formula engine on lines from standard input.
 //
 //   formula-probe          x<TAB>step<TAB>formula  ->  prepared<TAB>postfix<TAB>value<TAB>flags<TAB>error
+//   formula-probe --compiled  the same, value, flags and error from the compiled form
 //   formula-probe --text   decimal number          ->  number text of its single-precision value
 //   formula-probe --read   number text             ->  single-precision value read, or the error kind
 //
@@ -12,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "plotter/formula/compiled_formula.h"
 #include "plotter/formula/engine_errors.h"
 #include "plotter/formula/formula.h"
 #include "plotter/formula/number_text.h"
@@ -30,7 +32,7 @@ void StripCarriageReturn(std::string& line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
 }
 
-int RunStages() {
+int RunStages(bool compiled) {
   std::string line;
   while (std::getline(std::cin, line)) {
     StripCarriageReturn(line);
@@ -49,17 +51,28 @@ int RunStages() {
     std::string value = "-";
     std::string flags = "-";
     std::string error = "-";
+    bool undefined = false;
+    bool asymptote = false;
     try {
       prepared = plotter::PrepareFormula(formula, x);
       postfix = plotter::InfixToPostfix(prepared);
-      bool undefined = false;
-      bool asymptote = false;
-      const float result = plotter::EvalPostfix(postfix, step, undefined, asymptote);
-      value = plotter::FormatGeneral(result, ',');
-      if (undefined) flags = asymptote ? "UA" : "U";
+      if (!compiled) {
+        const float result = plotter::EvalPostfix(postfix, step, undefined, asymptote);
+        value = plotter::FormatGeneral(result, ',');
+      }
     } catch (const plotter::EngineError& e) {
-      error = e.Kind();
+      if (!compiled) error = e.Kind();
     }
+    if (compiled) {
+      // The texts stay those of the stages; the rest comes from the program.
+      try {
+        const plotter::CompiledFormula program(formula);
+        value = plotter::FormatGeneral(program.Evaluate(x, step, undefined, asymptote), ',');
+      } catch (const plotter::EngineError& e) {
+        error = e.Kind();
+      }
+    }
+    if (undefined) flags = asymptote ? "UA" : "U";
     std::cout << prepared << '\t' << postfix << '\t' << value << '\t' << flags << '\t' << error
               << '\n';
   }
@@ -100,12 +113,12 @@ int RunRead() {
 
 int main(int argc, char** argv) {
   const std::string_view mode = argc > 1 ? argv[1] : "";
-  if (argc > 2 || (argc == 2 && mode != "--text" && mode != "--read")) {
-    std::cerr << "usage: formula-probe [--text|--read] < lines\n";
+  if (argc > 2 || (argc == 2 && mode != "--text" && mode != "--read" && mode != "--compiled")) {
+    std::cerr << "usage: formula-probe [--compiled|--text|--read] < lines\n";
     return 2;
   }
   std::ios::sync_with_stdio(false);
   if (mode == "--text") return RunText();
   if (mode == "--read") return RunRead();
-  return RunStages();
+  return RunStages(mode == "--compiled");
 }

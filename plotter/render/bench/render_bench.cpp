@@ -44,9 +44,18 @@ void BM_ClearGraph(benchmark::State& st) {
 }
 BENCHMARK(BM_ClearGraph)->Unit(benchmark::kMicrosecond);
 
+// How often the text stages stood in for the compiled form, per redraw.
+void ReportFallbacks(benchmark::State& st, const plotter::RenderState& render) {
+  const double redraws = static_cast<double>(st.iterations());
+  if (redraws == 0) return;
+  st.counters["fallback_samples"] = static_cast<double>(render.EngineStats.fallbackSamples) / redraws;
+  st.counters["fallback_classes"] = static_cast<double>(render.EngineStats.fallbackFormulas) / redraws;
+}
+
 void BM_Redraw(benchmark::State& st) {
   Scene scene(std::to_string(st.range(0)));
   for (auto _ : st) scene.Redraw();
+  ReportFallbacks(st, scene.render);
 }
 BENCHMARK(BM_Redraw)
     ->Arg(1000)
@@ -62,6 +71,7 @@ void BM_RedrawExtremeView(benchmark::State& st) {
   scene.state.ShiftY = static_cast<float>(st.range(1)) * 1e8f;
   scene.state.TrigMarks = true;
   for (auto _ : st) scene.Redraw();
+  ReportFallbacks(st, scene.render);
 }
 BENCHMARK(BM_RedrawExtremeView)
     ->Args({1, 1})
@@ -76,6 +86,7 @@ void BM_RedrawFarPan(benchmark::State& st) {
   scene.state.ShiftX = -1e30f;
   scene.state.ShiftY = 1e30f;
   for (auto _ : st) scene.Redraw();
+  ReportFallbacks(st, scene.render);
 }
 BENCHMARK(BM_RedrawFarPan)->Unit(benchmark::kMillisecond);
 

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Runs the tests labelled "long" in an existing build folder (default: build),
+# which the plain ctest run skips: the compiled formula engine against the
+# three text stages on twenty million random triples.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+dir="${1:-$root/build}"
+cd "$dir"
+BUNDLE_LONG_TESTS=1 ctest --output-on-failure -L long

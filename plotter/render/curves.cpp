@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "plotter/formula/compiled_formula.h"
 #include "plotter/formula/engine_errors.h"
 #include "plotter/formula/formula.h"
 #include "plotter/formula/number_text.h"
@@ -92,6 +93,16 @@ bool NeedsExponent(float x) {
   return std::isfinite(a) && ((a > 0 && a < 1e-4) || a >= 1e15);
 }
 
+// The work texts as the three stages leave them after the sample at x.
+void LeaveWorkTexts(PlotState& state, RenderState& render, float x) {
+  PrepareFormula(render.FormulaBody, x, render.PreparedText);
+  try {
+    InfixToPostfix(render.PreparedText, state.WorkText);
+  } catch (const EngineError&) {
+    state.WorkText = render.PreparedText;
+  }
+}
+
 PlotOutcome Abandon(PlotState& state, RenderState& render) {
   state.Plotted = false;
   render.PenUp = true;
@@ -100,6 +111,8 @@ PlotOutcome Abandon(PlotState& state, RenderState& render) {
 }
 
 }  // namespace
+
+std::int32_t PrecisionFromText(std::string_view text) { return ReadPrecision(text); }
 
 std::string SplitRelation(RenderState& render, const std::string& formula) {
   const std::size_t n = formula.find_first_not_of("<>=");
@@ -165,10 +178,19 @@ void PlotPoint(PlotState& state, RenderState& render, Canvas& canvas, float x, f
 }
 
 PlotOutcome PlotCurves(PlotState& state, RenderState& render, Canvas& canvas,
-                       std::string& precisionText, char decimalSeparator) {
+                       std::string& precisionText, char decimalSeparator,
+                       DrawControl* control) {
   state.Precision = ReadPrecision(precisionText);
   precisionText = std::to_string(state.Precision);
   const int w = canvas.Width();
+  if (control) {
+    // Every slot with a body is sampled about Precision + 1 times.
+    std::int64_t slots = 0;
+    for (const std::string& formula : state.Formulas)
+      slots += state.Plotted && formula.find_first_not_of("<>=") != std::string::npos;
+    control->Planned.store(slots * (static_cast<std::int64_t>(state.Precision) + 1),
+                           std::memory_order_relaxed);
+  }
 
   for (int slot = 0; slot < kSlotCount; ++slot) {
     const std::string& formula = state.Formulas[slot];
@@ -184,13 +206,25 @@ PlotOutcome PlotCurves(PlotState& state, RenderState& render, Canvas& canvas,
     state.StepX = Single((static_cast<long double>(render.XTo) - render.XFrom) / state.Precision);
     state.CurX = render.XFrom;
 
+    // Translated once for the whole slot; the texts it spares are made only
+    // for the last sample computed.
+    const CompiledFormula compiled(render.FormulaBody);
+    bool textsOwed = false;
+    float textsX = 0;
     // Once x = 0 or a later point has been sampled, x is not sent back to 0
     // again: with a step below 0.0001 that would repeat the same samples forever.
     bool pastZero = false;
     while (state.CurX <= render.XTo) {
+      if (control) {
+        // Checked at every sample: one sample of a long formula can take a while.
+        if (control->Cancel.load(std::memory_order_relaxed)) return PlotOutcome{false, std::nullopt, true};
+        control->Done.fetch_add(1, std::memory_order_relaxed);
+      }
       state.Undefined = false;
       bool skip = false;
       if (NeedsExponent(state.CurX)) {
+        if (textsOwed) LeaveWorkTexts(state, render, textsX);
+        textsOwed = false;
         // A sample that is not computed leaves the formula in the work text.
         state.WorkText = render.FormulaBody;
         // Past 1e15 the return to 0 would walk back across millions of
@@ -204,22 +238,19 @@ PlotOutcome PlotCurves(PlotState& state, RenderState& render, Canvas& canvas,
       }
       if (!skip) {
         if (state.CurX >= 0) pastZero = true;
-        // The buffers keep their room from sample to sample.
-        PrepareFormula(render.FormulaBody, state.CurX, render.PreparedText);
-        try {
-          InfixToPostfix(render.PreparedText, state.WorkText);
-        } catch (const EngineError&) {
-          state.WorkText = render.PreparedText;
-          return Abandon(state, render);
-        }
+        textsOwed = true;
+        textsX = state.CurX;
         bool drop = false;
         try {
-          state.CurY = EvalPostfix(state.WorkText, state.StepX, state.Undefined, state.Asymptote);
+          state.CurY = compiled.Evaluate(state.CurX, state.StepX, state.Undefined, state.Asymptote);
         } catch (const EZeroDivide&) {
           drop = true;  // skipped: the curve joins the samples on both sides
         } catch (const EMathError&) {
           state.Undefined = true;  // overflow or invalid operation: no value here
         } catch (const EngineError&) {
+          // A formula that cannot be translated fails here as well.
+          LeaveWorkTexts(state, render, state.CurX);
+          render.EngineStats += compiled.Stats();
           return Abandon(state, render);
         }
         if (!drop) {
@@ -235,6 +266,8 @@ PlotOutcome PlotCurves(PlotState& state, RenderState& render, Canvas& canvas,
       if (!(next > state.CurX)) break;
       state.CurX = next;
     }
+    if (textsOwed) LeaveWorkTexts(state, render, textsX);
+    render.EngineStats += compiled.Stats();
     render.PenUp = true;
     state.Asymptote = false;
   }

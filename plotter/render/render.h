@@ -1,23 +1,29 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "plotter/formula/compiled_formula.h"
 #include "plotter/state/plot_state.h"
 #include "plotter/toolkit/canvas.h"
 
 namespace plotter {
 
 // The largest number of sampling steps per curve; a larger precision text is
-// clamped to it, so a redraw of ten slots stays within about a second.
-inline constexpr std::int32_t kMaxPrecision = 100000;
+// clamped to it, so that a redraw of ten slots stays well under a second (about
+// 0.2 s for ten typical slots with the compiled engine), and it is still some
+// 600 samples to a pixel column of the window's canvas.
+inline constexpr std::int32_t kMaxPrecision = 250000;
 
 // The renderer's own values, kept for the life of the program and never reset.
 struct RenderState {
   float TickStep = 0;  // pixels between tick marks and labels
   std::string FormulaBody;
-  std::string PreparedText;  // the formula engine's first stage, per sample
+  std::string PreparedText;  // the formula engine's first stage, of the last sample
+  CompiledStats EngineStats;  // how the samples of all drawings were computed
   std::string Relation;
   bool PenUp = true;
   std::int32_t DashCounter = -10;
@@ -41,12 +47,27 @@ struct PlotOutcome {
   bool Abandoned = false;
   // New text of the information label (UTF-8), absent when it keeps its text.
   std::optional<std::string> InfoLabel;
+  // Stopped through DrawControl::Cancel; nothing was reported and the label stays.
+  bool Cancelled = false;
 };
+
+// Lets a drawing run on another thread be followed and stopped from outside.
+// Only atomics: the owner reads them while the drawing writes them.
+struct DrawControl {
+  std::atomic<bool> Cancel{false};      // the drawing stops before its next sample
+  std::atomic<std::int64_t> Planned{0}; // samples of all slots to be drawn
+  std::atomic<std::int64_t> Done{0};    // samples begun so far
+};
+
+// The precision PlotCurves takes from the text of the precision box.
+std::int32_t PrecisionFromText(std::string_view text);
 
 // Plots every non-empty slot while Plotted is set. precisionText is the text of
 // the precision box (UTF-8); it is read and written back with the value used.
+// With a control, the drawing reports its progress and stops when asked.
 PlotOutcome PlotCurves(PlotState& state, RenderState& render, Canvas& canvas,
-                       std::string& precisionText, char decimalSeparator);
+                       std::string& precisionText, char decimalSeparator,
+                       DrawControl* control = nullptr);
 
 // Relation prefix of a non-empty formula; the rest goes to render.FormulaBody.
 std::string SplitRelation(RenderState& render, const std::string& formula);

@@ -4,12 +4,23 @@
 #include <QTimer>
 #include <exception>
 
+#include "common/qt_translation.h"
+#include "common/wine_fonts.h"
+#include "plotter/toolkit/raster_canvas.h"
+
 namespace plotter {
 
 PlotterApplication::PlotterApplication(int& argc, char** argv) : QApplication(argc, argv) {
   // The task-bar name. Not the display name: Qt would append that to every
   // caption, and the captions are fixed texts.
   setApplicationName(QStringLiteral("Curvenest"));
+  SetUpApplication(*this);
+}
+
+void SetUpApplication(QApplication& app) {
+  RegisterWineFonts();
+  QApplication::setFont(RasterCanvas::WindowFont());
+  InstallQtRussianTranslation(app);
 }
 
 bool PlotterApplication::notify(QObject* receiver, QEvent* event) {

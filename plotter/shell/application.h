@@ -16,6 +16,11 @@ class PlotterApplication : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override;
 };
 
+// What all of the plotter's windows share: the window font for menus, lists,
+// dialogs and message boxes too, and Qt's Russian texts on the standard
+// dialogs and buttons. The constructor above calls it.
+void SetUpApplication(QApplication& app);
+
 // The standard display of an exception that escaped: a modal error box.
 void ShowExceptionMessage(const QString& message);
 

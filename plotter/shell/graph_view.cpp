@@ -2,8 +2,11 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
+#include <QWindow>
 #include <algorithm>
 
+#include "plotter/shell/progress_strip.h"
 #include "plotter/toolkit/raster_canvas.h"
 
 namespace plotter {
@@ -47,20 +50,92 @@ void GraphView::ShowDrawn() {
 
 QImage GraphView::Image() const { return canvas_ ? canvas_->Image() : QImage(); }
 
+RasterCanvas& GraphView::RasterForDrawing() { return static_cast<RasterCanvas&>(CanvasForDrawing()); }
+
+bool GraphView::TakePicture(const RasterCanvas& picture) {
+  // After a resize the paint that follows draws anew; the old picture must not take its place.
+  if (!canvas_ || picture.Width() != CanvasExtent(width()) || picture.Height() != CanvasExtent(height()) ||
+      picture.Width() != canvas_->Width() || picture.Height() != canvas_->Height())
+    return false;
+  *canvas_ = picture;
+  return true;
+}
+
+void GraphView::ShowProgress(double fraction) {
+  const double shown = fraction < 0 ? -1 : std::min(fraction, 1.0);
+  if (shown == progress_) return;
+  if ((shown >= 0) != (progress_ >= 0)) {
+    if (shown >= 0) {
+      setCursor(Qt::BusyCursor);
+    } else {
+      unsetCursor();
+    }
+  }
+  progress_ = shown;
+  // The bar is painted over the picture; nothing is drawn anew. A request made
+  // while a paint draws would come back as a paint the program did not cause.
+  if (painting_) {
+    QTimer::singleShot(0, this, [this] { ShowDrawn(); });
+  } else {
+    ShowDrawn();
+  }
+}
+
 void GraphView::paintEvent(QPaintEvent*) {
   const bool sizeChanged =
       !canvas_ || canvas_->Width() != CanvasExtent(width()) || canvas_->Height() != CanvasExtent(height());
-  if ((!drawnByProgram_ || sizeChanged) && paintHandler_) paintHandler_();
+  if ((!drawnByProgram_ || sizeChanged) && paintHandler_) {
+    painting_ = true;
+    paintHandler_();
+    painting_ = false;
+  }
   drawnByProgram_ = false;
   if (!canvas_) return;
   QPainter painter(this);
   painter.drawImage(0, 0, canvas_->Image());
+  if (progress_ >= 0) PaintProgressStrip(painter, rect(), progress_);
 }
 
 void GraphView::resizeEvent(QResizeEvent* event) {
   // The image no longer fits: the next paint must draw anew.
   drawnByProgram_ = false;
   QWidget::resizeEvent(event);
+}
+
+void GraphView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  WatchWindowExposes();
+}
+
+void GraphView::WatchWindowExposes() {
+  QWindow* handle = window()->windowHandle();
+  if (handle == exposedWindow_) return;
+  if (exposedWindow_) exposedWindow_->removeEventFilter(this);
+  exposedWindow_ = handle;
+  if (handle) handle->installEventFilter(this);
+}
+
+bool GraphView::eventFilter(QObject* watched, QEvent* event) {
+  // The window system asks for pixels (uncovered, restored, mapped again):
+  // that is a paint the program did not cause. Marked before the window
+  // answers the expose, so its one repaint draws anew instead of showing
+  // the stored pixels; the repaint itself causes no further expose.
+  if (watched == exposedWindow_ && event->type() == QEvent::Expose && exposedWindow_->isExposed() && isVisible()) {
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    const QRegion exposed = static_cast<QExposeEvent*>(event)->region();
+    QT_WARNING_POP
+    if (!exposeBatchDrawn_ && exposed.intersects(QRect(mapTo(window(), QPoint(0, 0)), size()))) {
+      drawnByProgram_ = false;
+      update();
+      // Exposes that arrive together, before the loop turns to posted events
+      // (Qt's own at mapping and the server's that follows it), are one
+      // request: the first draws the whole graph, the others show it.
+      exposeBatchDrawn_ = true;
+      QMetaObject::invokeMethod(this, [this] { exposeBatchDrawn_ = false; }, Qt::QueuedConnection);
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void GraphView::mousePressEvent(QMouseEvent* event) {

@@ -1,5 +1,7 @@
 #include "plotter/shell/main_window.h"
 
+#include <QAbstractItemDelegate>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -12,12 +14,15 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <limits>
 
 #include "plotter/navigation/navigation.h"
+#include "plotter/shell/background_drawing.h"
 #include "plotter/shell/cp1251_text.h"
 #include "plotter/shell/graph_view.h"
 #include "plotter/toolkit/raster_canvas.h"
@@ -41,6 +46,24 @@ char LocaleDecimalSeparator() {
   return '.';  // a separator outside ASCII cannot be written into the byte texts
 }
 
+// Rows of the slot list at the designed item height; the style's own
+// delegate still paints them, so they look like every other list.
+class FixedRowDelegate : public QAbstractItemDelegate {
+ public:
+  FixedRowDelegate(QAbstractItemDelegate* styled, int rowHeight, QObject* parent)
+      : QAbstractItemDelegate(parent), styled_(styled), rowHeight_(rowHeight) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (styled_) styled_->paint(painter, option, index);
+  }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return QSize(styled_ ? styled_->sizeHint(option, index).width() : option.rect.width(), rowHeight_);
+  }
+
+ private:
+  QPointer<QAbstractItemDelegate> styled_;
+  int rowHeight_;
+};
+
 int Right(const QWidget* w) { return w->x() + w->width(); }
 int Bottom(const QWidget* w) { return w->y() + w->height(); }
 
@@ -54,12 +77,17 @@ TForm2::TForm2(plotter::MessageBoxes& boxes, plotter::FileDialogs& dialogs, QWid
   setFont(plotter::RasterCanvas::WindowFont());
   BuildMenu();
   BuildControls();
+  drawing_ = std::make_unique<plotter::BackgroundDrawing>(*graph_, *this);
   move(256, 115);
   resize(554, 509 + menuBar()->sizeHint().height());
   FormCreate();
 }
 
 TForm2::~TForm2() = default;
+
+void TForm2::SetDrawingBudget(std::chrono::milliseconds budget) { drawing_->SetBudget(budget); }
+
+bool TForm2::DrawingInBackground() const { return drawing_->Running(); }
 
 void TForm2::BuildMenu() {
   QMenuBar* bar = menuBar();
@@ -143,6 +171,7 @@ void TForm2::BuildControls() {
   func_ = new QLineEdit(client);
   func_->setObjectName(QStringLiteral("Func"));
   func_->setGeometry(48, 8, 121, 21);
+  func_->setMaxLength(std::numeric_limits<int>::max());  // the formula box sets no length limit
   connect(func_, &QLineEdit::textChanged, this, &TForm2::FuncChange);
 
   buildB_ = new QPushButton(QStringLiteral("Строить!"), client);
@@ -161,6 +190,8 @@ void TForm2::BuildControls() {
   items_->setGeometry(1, 8, 41, 21);
   for (int i = 1; i <= plotter::kSlotCount; ++i) items_->addItem(QStringLiteral("y%1").arg(i));
   items_->setCurrentIndex(0);
+  // Set on the view itself: the combo box would delete the style's delegate.
+  items_->view()->setItemDelegate(new FixedRowDelegate(items_->itemDelegate(), 13, items_));
   connect(items_, &QComboBox::currentIndexChanged, this, &TForm2::ItemsChange);
 
   mash_ = new QGroupBox(QStringLiteral("Масштабирование"), client);
@@ -304,11 +335,38 @@ void TForm2::ItemsChange() {
     func_->setText(plotter::FromCp1251(state_.Formulas[static_cast<std::size_t>(slot)]));
 }
 
-void TForm2::PlotAndReport(plotter::Canvas& canvas, DrawCause cause) {
+void TForm2::PlotAndReport(DrawCause cause) {
   std::string precision = edit1_->text().toStdString();
-  const plotter::PlotOutcome outcome = plotter::PlotCurves(state_, render_, canvas, precision, decimalSeparator_);
-  const QString shown = QString::fromStdString(precision);
+  if (!plotter::HasCurvesToDraw(state_) || drawing_->Budget() == plotter::BackgroundDrawing::kNoLimit) {
+    // No curve to evaluate, or no limit: drawn on the spot.
+    const plotter::PlotOutcome outcome =
+        plotter::PlotCurves(state_, render_, graph_->CanvasForDrawing(), precision, decimalSeparator_);
+    const QString shown = QString::fromStdString(precision);
+    if (edit1_->text() != shown) edit1_->setText(shown);
+    ReportDrawn(outcome, cause);
+    return;
+  }
+  // The first step of the curves, taken here: text typed into the box while
+  // they are drawn is kept for the next drawing.
+  state_.Precision = plotter::PrecisionFromText(precision);
+  const QString shown = QString::number(state_.Precision);
   if (edit1_->text() != shown) edit1_->setText(shown);
+  plotter::DrawingSnapshot snapshot{state_, render_, graph_->RasterForDrawing(), precision, decimalSeparator_};
+  drawing_->Start(std::move(snapshot), [this, cause](plotter::DrawingSnapshot& drawn,
+                                                     const plotter::PlotOutcome& outcome, bool withinBudget) {
+    plotter::TakeDrawnFields(state_, std::move(drawn.state));
+    render_ = std::move(drawn.render);
+    const bool fits = graph_->TakePicture(drawn.canvas);
+    if (withinBudget) {
+      ReportDrawn(outcome, cause);
+      return;
+    }
+    if (fits) graph_->ShowDrawn();
+    ReportDrawn(outcome, DrawCause::Program);  // after the paint handler: the box opens at once
+  });
+}
+
+void TForm2::ReportDrawn(const plotter::PlotOutcome& outcome, DrawCause cause) {
   if (outcome.InfoLabel) SetLabelText(label2_, QString::fromStdString(*outcome.InfoLabel));
   if (!outcome.Abandoned) return;
   if (cause == DrawCause::Paint) {
@@ -320,24 +378,25 @@ void TForm2::PlotAndReport(plotter::Canvas& canvas, DrawCause cause) {
   }
 }
 
+// Every drawing first drops the one still running in the background.
 void TForm2::GraphPaint() {
-  plotter::Canvas& canvas = graph_->CanvasForDrawing();
-  plotter::DrawGrid(state_, render_, canvas, decimalSeparator_);
-  PlotAndReport(canvas, DrawCause::Paint);
+  drawing_->Cancel();
+  plotter::DrawGrid(state_, render_, graph_->CanvasForDrawing(), decimalSeparator_);
+  PlotAndReport(DrawCause::Paint);
 }
 
 void TForm2::Redraw() {
-  plotter::Canvas& canvas = graph_->CanvasForDrawing();
-  plotter::ClearGraph(state_, render_, canvas, decimalSeparator_);
-  PlotAndReport(canvas, DrawCause::Program);
+  drawing_->Cancel();
+  plotter::ClearGraph(state_, render_, graph_->CanvasForDrawing(), decimalSeparator_);
+  PlotAndReport(DrawCause::Program);
   graph_->ShowDrawn();
 }
 
 void TForm2::BuildBClick() {
-  plotter::Canvas& canvas = graph_->CanvasForDrawing();
-  plotter::ClearGraph(state_, render_, canvas, decimalSeparator_);
+  drawing_->Cancel();
+  plotter::ClearGraph(state_, render_, graph_->CanvasForDrawing(), decimalSeparator_);
   state_.Plotted = true;
-  PlotAndReport(canvas, DrawCause::Program);
+  PlotAndReport(DrawCause::Program);
   graph_->ShowDrawn();
 }
 
@@ -347,6 +406,7 @@ void TForm2::ClearBClick() {
 }
 
 void TForm2::ClearGraph() {
+  drawing_->Cancel();
   plotter::ClearGraph(state_, render_, graph_->CanvasForDrawing(), decimalSeparator_);
   graph_->ShowDrawn();
 }

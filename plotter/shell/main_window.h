@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QMainWindow>
+#include <chrono>
+#include <memory>
 #include <string>
 
 #include "plotter/project/file_commands.h"
@@ -19,6 +21,7 @@ class QPushButton;
 class QToolButton;
 
 namespace plotter {
+class BackgroundDrawing;
 class GraphView;
 }
 
@@ -40,6 +43,13 @@ class TForm2 : public QMainWindow, private plotter::FileCommandsHost {
   plotter::PlotState& State() { return state_; }
   const plotter::PlotState& State() const { return state_; }
   plotter::GraphView& Graph() { return *graph_; }
+  const plotter::RenderState& Render() const { return render_; }
+
+  // How long a drawing may hold the window before its curves go on in the
+  // background (zero: always in the background).
+  void SetDrawingBudget(std::chrono::milliseconds budget);
+  // Whether curves are being drawn in the background now.
+  bool DrawingInBackground() const;
 
   // Handlers, named after control and event.
   void FormCreate();
@@ -92,13 +102,15 @@ class TForm2 : public QMainWindow, private plotter::FileCommandsHost {
   void BuildControls();
   void BuildMenu();
   QToolButton* AddSpeedButton(QWidget* group, const char* name, int left, int top, void (TForm2::*handler)());
-  void PlotAndReport(plotter::Canvas& canvas, DrawCause cause);
+  void PlotAndReport(DrawCause cause);
+  void ReportDrawn(const plotter::PlotOutcome& outcome, DrawCause cause);
   void ApplyZoomOutRule();
   void SetLabelText(QLabel* label, const QString& text);
   plotter::FileCommandContext FileContext();
 
   plotter::PlotState state_;
   plotter::RenderState render_;
+  std::unique_ptr<plotter::BackgroundDrawing> drawing_;
   plotter::MessageBoxes& boxes_;
   plotter::FileDialogs& dialogs_;
   QDialog* about_ = nullptr;

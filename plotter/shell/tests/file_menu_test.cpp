@@ -1,11 +1,15 @@
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
+#include "plotter/shell/cp1251_text.h"
 #include "plotter/shell/tests/window_fixture.h"
 
 namespace plotter::testing {
@@ -136,6 +140,66 @@ TEST_F(FileMenuTest, AFailedSaveKeepsTheOldFileAndCaption) {
   Trigger("N4");  // still named after the good file
   EXPECT_EQ(dialogs.saveCalls.size(), 2u);
   EXPECT_TRUE(Contents(PathIn("good.cvn")).startsWith("y\r\n"));
+}
+
+// A slot far beyond any edit box's default limit keeps every byte on every
+// road a text takes through the window.
+TEST_F(FileMenuTest, AHundredThousandCharacterSlotSurvivesOpenChoosingAndSave) {
+  const auto longText = [](const char* pattern) {
+    std::string text;
+    while (text.size() < 100001) text += pattern;
+    text.resize(100001);
+    return text;
+  };
+  const std::string y1 = longText("x*sin(x)+\xef\xf0 -");  // Cyrillic bytes and blanks as well
+  const std::string y3 = longText("cos(x)/3-x^2+");
+  QByteArray file;
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    file += QByteArray::fromStdString(slot == 0 ? y1 : slot == 2 ? y3 : slot == 9 ? "x" : "");
+    file += "\r\n";
+  }
+  {
+    QFile out(dir.filePath(QStringLiteral("long.cvn")));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(file);
+  }
+  auto* items = Find<QComboBox>("Items");
+  auto* func = Find<QLineEdit>("Func");
+  const auto expectShown = [&](const std::string& text, const char* when) {
+    const std::string shown = ToCp1251(func->text());
+    EXPECT_EQ(shown.size(), text.size()) << when;
+    EXPECT_TRUE(shown == text) << when;
+  };
+
+  dialogs.openAnswers.push_back(PathIn("long.cvn"));
+  Trigger("N3");
+  expectShown(y1, "after Open");
+  EXPECT_TRUE(window->State().Formulas[0] == y1);
+  EXPECT_TRUE(window->State().Formulas[2] == y3) << "a slot not shown keeps its text";
+  items->setCurrentIndex(2);
+  expectShown(y3, "after choosing the slot");
+  items->setCurrentIndex(9);
+  items->setCurrentIndex(2);
+  expectShown(y3, "after choosing another slot and back");
+  items->setCurrentIndex(0);
+  expectShown(y1, "after choosing the first slot again");
+  EXPECT_TRUE(window->State().Formulas[0] == y1);
+  EXPECT_TRUE(window->State().Formulas[2] == y3);
+
+  dialogs.saveAnswers.push_back(PathIn("saved.cvn"));
+  Trigger("N5");
+  const QByteArray saved = Contents(PathIn("saved.cvn"));
+  EXPECT_EQ(saved.size(), file.size());
+  EXPECT_TRUE(saved == file) << "saved byte for byte";
+
+  // Typing and pasting at the end of the long text still reach the slot.
+  func->end(false);
+  QTest::keyClick(func, Qt::Key_Plus);
+  EXPECT_EQ(window->State().Formulas[0].size(), y1.size() + 1);
+  QApplication::clipboard()->setText(QString(40000, QLatin1Char('x')));
+  func->paste();
+  EXPECT_EQ(window->State().Formulas[0].size(), y1.size() + 1 + 40000);
+  EXPECT_TRUE(window->State().Formulas[0].starts_with(y1 + "+x"));
 }
 
 TEST_F(FileMenuTest, ExitClosesTheWindow) {

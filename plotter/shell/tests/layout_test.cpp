@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -160,6 +161,22 @@ TEST_F(LayoutTest, ControlsCarryTheirCaptionsAndKinds) {
   EXPECT_EQ(font.family(), QStringLiteral("Tahoma"));
   EXPECT_EQ(font.pixelSize(), 11);
   EXPECT_EQ(Find<QLineEdit>("Edit1")->font().pixelSize(), 11);
+}
+
+TEST_F(LayoutTest, TheSlotListHasRowsOfTheDesignedHeight) {
+  auto* items = Find<QComboBox>("Items");
+  ASSERT_NE(items, nullptr);
+  items->showPopup();
+  ProcessEvents();
+  QAbstractItemView* list = items->view();
+  ASSERT_TRUE(list->isVisible());
+  for (int row = 0; row < items->count(); ++row) {
+    const QRect place = list->visualRect(items->model()->index(row, 0));
+    EXPECT_EQ(place.height(), 13) << "row " << row;
+    EXPECT_EQ(place.top(), list->visualRect(items->model()->index(0, 0)).top() + 13 * row) << "row " << row;
+  }
+  items->hidePopup();
+  EXPECT_EQ(items->height(), 21) << "the box itself keeps its height";
 }
 
 TEST_F(LayoutTest, MenuHasItsItemsInOrder) {

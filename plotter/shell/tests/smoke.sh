@@ -1,47 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real plotter under its own X server, types "x" into the formula
 # box, presses "Строить!" and looks for the red curve of y1 in a screenshot.
-set -euo pipefail
-
-plotter="${1:?usage: smoke.sh path/to/plotter}"
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() { echo "plotter smoke: $*" >&2; exit 1; }
-
-# A display number nobody uses.
-display=""
-for n in $(seq 90 140); do
-  if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || fail "no free display"
-
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-pids+=("$xvfb")
-export DISPLAY="$display"
-unset QT_QPA_PLATFORM
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-# Our own server must be the one answering, not another on the same number.
-kill -0 "$xvfb" 2>/dev/null && xdpyinfo >/dev/null 2>&1 || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
-
-"$plotter" </dev/null >"$work/plotter.log" 2>&1 &
-pids+=($!)
-
-window=""
-for _ in $(seq 100); do
-  window="$(xdotool search --onlyvisible --name '^Curvenest' 2>/dev/null | head -n1 || true)"
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { cat "$work/plotter.log" >&2; fail "the window did not appear"; }
-sleep 0.5
+SMOKE_NAME="plotter smoke"
+source "$(dirname "$0")/smoke_session.sh"
 
 # The screen, cut to the window so that only the plotter's pixels count.
 shot() { import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$1"; }
@@ -50,7 +11,6 @@ red_pixels() {
   convert "$1" -depth 8 txt:- | awk -F'[ ,:]+' '/#FF0000/ { n++; s = $1 + $2; if (n == 1 || s < lo) lo = s; if (n == 1 || s > hi) hi = s } END { print n + 0, lo + 0, hi + 0 }'
 }
 
-eval "$(xdotool getwindowgeometry --shell "$window")"
 shot "$work/before.png"
 read -r before _ _ < <(red_pixels "$work/before.png")
 [ "$before" -eq 0 ] || fail "red before anything was built ($before pixels)"

@@ -1,0 +1,43 @@
+# Sourced by the plotter's smoke tests: a private Xvfb with the real plotter
+# on it. Sets `window` and the window's X, Y, WIDTH, HEIGHT, and kills
+# everything it started on exit. The caller sets SMOKE_NAME first.
+set -euo pipefail
+
+plotter="${1:?usage: $0 path/to/plotter}"
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "$SMOKE_NAME: $*" >&2; exit 1; }
+
+# visible_window ARGS...: the id of the first visible window xdotool finds.
+visible_window() {
+  local id
+  for _ in $(seq 100); do
+    id="$(timeout 5 xdotool search --onlyvisible "$@" 2>/dev/null | head -n1 || true)"
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# Xvfb picks a free display itself and writes its number to fd 3.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids+=("$!")
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
+export DISPLAY=":$(head -n1 "$work/display")"
+unset QT_QPA_PLATFORM
+
+"$plotter" </dev/null >"$work/plotter.log" 2>&1 &
+plotter_pid=$!
+pids+=("$plotter_pid")
+
+window="$(visible_window --name '^Curvenest')" || { cat "$work/plotter.log" >&2; fail "the window did not appear"; }
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$window")"

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <filesystem>
+#include <system_error>
 
 #include "plotter/project/project_file.h"
 
@@ -29,6 +31,24 @@ std::string CaptionForPath(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   return "Curvenest - " + PathForDisplay(name);
+}
+
+std::optional<std::string> PresetOpenPath::AskOpenPath(const std::string& startFolder, const std::string& filter) {
+  if (!preset_) return dialogs_.AskOpenPath(startFolder, filter);
+  return std::exchange(preset_, std::nullopt);
+}
+
+std::optional<std::string> PresetOpenPath::AskSavePath(const std::string& startFolder, const std::string& filter) {
+  return dialogs_.AskSavePath(startFolder, filter);
+}
+
+std::optional<std::string> CommandLineProject(int argc, const char* const* argv) {
+  if (argc < 2 || argv[1] == nullptr || argv[1][0] == '\0') return std::nullopt;
+  // Bytes stay bytes: a file name need not be valid in any encoding.
+  const std::filesystem::path given(argv[1]);
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(given, error);
+  return error ? given.native() : absolute.native();
 }
 
 void NewProject(FileCommandContext& ctx) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "plotter/state/plot_state.h"
 #include "plotter/toolkit/seams.h"
@@ -34,5 +36,25 @@ void SaveProjectAs(FileCommandContext& ctx);  // N5Click
 
 // "Curvenest - " and the file's name without its folder.
 std::string CaptionForPath(const std::string& path);
+
+// A project opened from the file manager goes through Open exactly: this
+// answers Open's next question with the path named on the command line, once,
+// and hands every other question to the dialogs it wraps.
+class PresetOpenPath : public FileDialogs {
+ public:
+  explicit PresetOpenPath(FileDialogs& dialogs) : dialogs_(dialogs) {}
+  void Preset(std::string path) { preset_ = std::move(path); }
+  std::optional<std::string> AskOpenPath(const std::string& startFolder, const std::string& filter) override;
+  std::optional<std::string> AskSavePath(const std::string& startFolder, const std::string& filter) override;
+
+ private:
+  FileDialogs& dialogs_;
+  std::optional<std::string> preset_;
+};
+
+// The project named by the program's arguments (argv[0] excluded): the first
+// one, made absolute as a dialog gives it; none when it is missing or empty.
+// Further arguments are ignored.
+std::optional<std::string> CommandLineProject(int argc, const char* const* argv);
 
 }  // namespace plotter

@@ -1,6 +1,9 @@
 #include "plotter/shell/qt_seams.h"
 
+#include <unistd.h>
+
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -22,6 +25,19 @@ QString QtFileFilter(const std::string& toolkitFilter) {
   return filters.join(QStringLiteral(";;"));
 }
 
+std::string DialogStartFolder(const std::string& folder, const std::function<bool(const std::string&)>& writable,
+                              const std::string& home) {
+  return writable(folder) ? folder : home;
+}
+
+bool FolderWritable(const std::string& folder) { return !folder.empty() && access(folder.c_str(), W_OK) == 0; }
+
+std::string HomeFolder() {
+  QString home = QDir::homePath();
+  if (!home.endsWith(QLatin1Char('/'))) home += QLatin1Char('/');
+  return QFile::encodeName(home).toStdString();
+}
+
 void QtMessageBoxes::ShowError(const std::string& text) {
   QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationName(), QString::fromStdString(text),
                   QMessageBox::Ok, owner_);
@@ -38,7 +54,8 @@ std::optional<std::string> AskPath(QWidget* owner, const std::string& startFolde
   dialog.setAcceptMode(mode);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilter(QtFileFilter(filter));
-  dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(startFolder)));
+  const std::string folder = DialogStartFolder(startFolder, FolderWritable, HomeFolder());
+  dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(folder)));
   dialog.setDefaultSuffix(QString());
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList chosen = dialog.selectedFiles();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+#include <string>
 
 #include "plotter/toolkit/seams.h"
 
@@ -10,6 +12,14 @@ namespace plotter {
 
 // "Проекты CVN|*.cvn" in the form a QFileDialog reads: "Проекты CVN (*.cvn)".
 QString QtFileFilter(const std::string& toolkitFilter);
+
+// The folder the dialogs open first: the one asked for while the user may
+// write there, otherwise home, so that an installed program does not offer its
+// read-only binary folder. Folders are local 8-bit with a trailing separator.
+std::string DialogStartFolder(const std::string& folder, const std::function<bool(const std::string&)>& writable,
+                              const std::string& home);
+bool FolderWritable(const std::string& folder);
+std::string HomeFolder();
 
 class QtMessageBoxes : public MessageBoxes {
  public:

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 
 #include <deque>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -251,6 +253,87 @@ TEST_F(FileCommandsTest, OpenOfAnUnreadablePathShowsOneMessageAndChangesNothing)
     EXPECT_EQ(state.FileName, current);
     EXPECT_TRUE(state.FileNamed);
     EXPECT_TRUE(host.events.empty());
+  }
+}
+
+// A project named on the command line: Open with its dialog already answered.
+class CommandLineOpenTest : public FileCommandsTest {
+ protected:
+  PresetOpenPath preset{dialogs};
+  FileCommandContext presetCtx{state, preset, boxes, host, "/start/"};
+};
+
+TEST_F(CommandLineOpenTest, OpensExactlyAsOpenAfterItsDialog) {
+  const std::string path = PathOf("some.cvn");
+  ASSERT_TRUE(WriteProjectFile({"sin(x)", "", "x^2"}, path));
+  const auto prepare = [this] {
+    state = PlotState();
+    state.Plotted = true;
+    state.Formulas[9] = "old";
+    state.ScaleX = state.ScaleY = 40;
+    host.chosenSlot = 2;
+    host.events.clear();
+  };
+  prepare();
+  dialogs.answers = {path};
+  OpenProject(ctx);
+  const PlotState byDialog = state;
+  const std::vector<std::string> dialogEvents = host.events;
+  dialogs.calls.clear();
+
+  prepare();
+  preset.Preset(path);
+  OpenProject(presetCtx);
+  EXPECT_TRUE(dialogs.calls.empty());
+  EXPECT_EQ(state.Formulas, byDialog.Formulas);
+  EXPECT_EQ(state.Formulas[2], "x^2");
+  EXPECT_EQ(state.FileName, path);
+  EXPECT_TRUE(state.FileNamed);
+  EXPECT_FALSE(state.Plotted);
+  EXPECT_EQ(state.ScaleX, 40);
+  EXPECT_EQ(host.events, dialogEvents);
+  EXPECT_EQ(host.caption, "Curvenest - some.cvn");
+  EXPECT_TRUE(boxes.errors.empty());
+
+  // The preset answers once; the next Open and every Save ask the user.
+  OpenProject(presetCtx);
+  SaveProjectAs(presetCtx);
+  EXPECT_EQ(dialogs.calls, (std::vector<std::string>{OpenCall(), SaveCall()}));
+  EXPECT_EQ(state.FileName, path);
+}
+
+TEST_F(CommandLineOpenTest, AnUnreadableFileShowsOpensMessageAndChangesNothing) {
+  const std::string missing = PathOf("missing.cvn");
+  state.Formulas[0] = "x";
+  preset.Preset(missing);
+  OpenProject(presetCtx);
+  EXPECT_EQ(boxes.errors, std::vector<std::string>{"Не удалось открыть файл " + missing});
+  EXPECT_EQ(state.Formulas[0], "x");
+  EXPECT_FALSE(state.FileNamed);
+  EXPECT_EQ(state.FileName, "");
+  EXPECT_TRUE(host.events.empty());
+  EXPECT_TRUE(dialogs.calls.empty());
+  SaveProject(presetCtx);  // still unnamed, so Save asks
+  EXPECT_EQ(dialogs.calls, std::vector<std::string>{SaveCall()});
+}
+
+TEST(CommandLineProject, TakesTheFirstArgumentMadeAbsolute) {
+  const std::string cwd = std::filesystem::current_path().native();
+  const struct {
+    std::vector<const char*> args;
+    std::optional<std::string> project;
+  } cases[] = {
+      {{}, std::nullopt},
+      {{"curvenest"}, std::nullopt},
+      {{"curvenest", ""}, std::nullopt},
+      {{"curvenest", "/home/pupil/some.cvn"}, "/home/pupil/some.cvn"},
+      {{"curvenest", "/home/pupil/a.cvn", "b.cvn", "--help"}, "/home/pupil/a.cvn"},
+      {{"curvenest", "some.cvn"}, cwd + "/some.cvn"},
+      {{"curvenest", "work/\xe9\xf2\xee.cvn"}, cwd + "/work/\xe9\xf2\xee.cvn"},  // not UTF-8
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : "(none)");
+    EXPECT_EQ(CommandLineProject(static_cast<int>(c.args.size()), c.args.data()), c.project);
   }
 }
 

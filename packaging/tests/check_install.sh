@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Installs the bundle into a temporary root as a package would (prefix /usr)
+# and checks that exactly the expected files arrive, each in its place with
+# its mode, and that the menu entries, metadata and file type are valid and
+# name each other consistently.
+set -euo pipefail
+
+build="${1:?usage: check_install.sh BUILD_DIR APPSTREAM_PREFIX}"
+prefix="${2:?usage: check_install.sh BUILD_DIR APPSTREAM_PREFIX}"
+root="$(mktemp -d)"
+trap 'rm -rf "$root"' EXIT
+fail() { echo "install check: $*" >&2; exit 1; }
+
+DESTDIR="$root" cmake --install "$build" --prefix /usr >"$root.log" 2>&1 || { cat "$root.log" >&2; rm -f "$root.log"; fail "cmake --install failed"; }
+rm -f "$root.log"
+
+commands=(curvenest balltoss closedloop openloop plasticid fertid)
+expected=()
+for c in "${commands[@]}"; do
+  expected+=(
+    "755 usr/bin/$c"
+    "644 usr/share/applications/$c.desktop"
+    "644 usr/share/icons/hicolor/scalable/apps/$c.svg"
+    "644 usr/share/metainfo/$prefix.$c.metainfo.xml"
+    "644 usr/share/man/man1/$c.1.gz"
+  )
+done
+expected+=(
+  "644 usr/share/mime/packages/curvenest.xml"
+  "644 usr/share/doc/course-bundle/copyright"
+  "644 usr/share/doc/course-bundle/changelog.gz"
+)
+# Every file, no more and no less, with its permission bits.
+diff -u <(printf '%s\n' "${expected[@]}" | sort -k2) \
+        <(cd "$root" && find . -type f -printf '%m %P\n' | sort -k2) \
+  || fail "installed files differ from the list above (- expected, + installed)"
+[ -z "$(cd "$root" && find . ! -type f ! -type d)" ] || fail "links or special files installed"
+
+share="$root/usr/share"
+for c in "${commands[@]}"; do
+  desktop="$share/applications/$c.desktop"
+  desktop-file-validate "$desktop" || fail "$c.desktop is not valid"
+  appstreamcli validate --no-net "$share/metainfo/$prefix.$c.metainfo.xml" >/dev/null \
+    || { appstreamcli validate --no-net --explain "$share/metainfo/$prefix.$c.metainfo.xml" >&2 || true; fail "$c metainfo is not valid"; }
+  key() { sed -n "s/^$1=//p" "$desktop"; }
+  exec_line="$(key Exec)"
+  [ "${exec_line%% *}" = "$c" ] || fail "$c.desktop starts '$exec_line', not $c"
+  [ "$(key Icon)" = "$c" ] || fail "$c.desktop names icon '$(key Icon)'"
+  [ "$(key Terminal)" = false ] || fail "$c.desktop runs in a terminal"
+  [ -n "$(key 'Name\[ru\]')" ] && [ -n "$(key 'Comment\[ru\]')" ] || fail "$c.desktop has no Russian name or comment"
+  grep -q "<launchable type=\"desktop-id\">$c.desktop</launchable>" "$share/metainfo/$prefix.$c.metainfo.xml" \
+    || fail "$c metainfo does not launch $c.desktop"
+  grep -q '<summary xml:lang="ru">' "$share/metainfo/$prefix.$c.metainfo.xml" || fail "$c metainfo has no Russian summary"
+  gzip -t "$share/man/man1/$c.1.gz" || fail "$c.1.gz is not gzip"
+  case "$c" in
+    curvenest) want_categories="Education;Math;" want_class=Curvenest ;;
+    *) want_categories="Education;Science;" want_class="$c" ;;
+  esac
+  [ "$(key Categories)" = "$want_categories" ] || fail "$c.desktop has categories '$(key Categories)'"
+  [ "$(key StartupWMClass)" = "$want_class" ] || fail "$c.desktop expects window class '$(key StartupWMClass)'"
+done
+
+# The metadata and the menu entries as one installed tree.
+appstreamcli validate-tree --no-net "$root" >/dev/null \
+  || { appstreamcli validate-tree --no-net --explain "$root" >&2 || true; fail "the installed tree is not valid AppStream"; }
+
+# The plotter opens the project type that the mime file declares.
+mime="$share/mime/packages/curvenest.xml"
+xmllint --noout "$mime" || fail "the mime file is not well-formed XML"
+type="$(xmllint --xpath 'string(//*[local-name()="mime-type"]/@type)' "$mime")"
+[ "$type" = "application/x-curvenest-project" ] || fail "the mime file declares '$type'"
+grep -qx "MimeType=$type;" "$share/applications/curvenest.desktop" || fail "curvenest.desktop does not open $type"
+grep -qx 'Exec=curvenest %f' "$share/applications/curvenest.desktop" || fail "curvenest.desktop does not pass the file"
+# The database built from the file maps *.cvn to the type.
+update-mime-database "$share/mime" >/dev/null 2>&1 || fail "update-mime-database rejects the mime file"
+grep -qx "50:$type:\*\.cvn" "$share/mime/globs2" || fail "*.cvn does not map to $type"
+
+echo "install check: ok (${#expected[@]} files)"

@@ -9,9 +9,9 @@ packages=(
   libgl-dev libxkbcommon-dev
   libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev
   fonts-wine fontconfig qt6-translations-l10n
-  xvfb xauth xdotool imagemagick x11-utils
+  xvfb xauth xdotool imagemagick x11-utils libx11-dev
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
-  desktop-file-utils appstream libxml2-utils lintian dpkg-dev fakeroot file
+  desktop-file-utils appstream libxml2-utils lintian dpkg-dev fakeroot file xclip
 )
 
 if ! command -v apt-get >/dev/null 2>&1; then

@@ -12,13 +12,15 @@
 #include "plotter/formula/number_text.h"
 #include "plotter/render/render.h"
 #include "plotter/render/single.h"
+#include "plotter/render/single_sum.h"
 
 namespace plotter {
 
 namespace {
 
 using detail::Single;
-using detail::Trunc;
+using detail::SingleOfSum;
+using detail::TruncSingle;
 
 struct SlotColors {
   RgbColor curve;
@@ -126,10 +128,11 @@ void PlotPoint(PlotState& state, RenderState& render, Canvas& canvas, float x, f
   const RelationKind rel = Classify(render.Relation);
 
   canvas.SetPenColor(PenColor(state.CurveColor));
-  render.PointX = Single(static_cast<long double>(state.ScaleX) * x + state.OriginX);
-  render.PointY = Single(-static_cast<long double>(state.ScaleY) * y + state.OriginY);
-  const double px = Trunc(render.PointX);
-  const double py = Trunc(render.PointY);
+  // Products of two floats are exact in double.
+  render.PointX = SingleOfSum(static_cast<double>(state.ScaleX) * x, state.OriginX);
+  render.PointY = SingleOfSum(-static_cast<double>(state.ScaleY) * y, state.OriginY);
+  const double px = TruncSingle(render.PointX);
+  const double py = TruncSingle(render.PointY);
 
   const bool strict = rel == RelationKind::NotEqual || rel == RelationKind::Below ||
                       rel == RelationKind::Above;
@@ -261,7 +264,7 @@ PlotOutcome PlotCurves(PlotState& state, RenderState& render, Canvas& canvas,
           }
         }
       }
-      const float next = Single(static_cast<long double>(state.CurX) + state.StepX);
+      const float next = SingleOfSum(state.CurX, state.StepX);
       // A step too small to move x any more ends the slot.
       if (!(next > state.CurX)) break;
       state.CurX = next;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace plotter {
 
@@ -106,8 +107,17 @@ QFont RasterCanvas::WindowFont() {
 void RasterCanvas::Resize(int width, int height) {
   image_ = QImage(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
   image_.fill(ToRgb(kWhite));
+  uniform_ = ToRgb(kWhite);
+  bits_ = nullptr;
+  stride_ = image_.bytesPerLine();
   width_ = image_.width();
   height_ = image_.height();
+}
+
+uchar* RasterCanvas::Pixels() {
+  // A copy of the canvas or of Image() shares the buffer: then bits() detaches it.
+  if (bits_ == nullptr || !image_.isDetached()) bits_ = image_.bits();
+  return bits_;
 }
 
 int RasterCanvas::Width() const { return width_; }
@@ -118,6 +128,7 @@ void RasterCanvas::SetBrushColor(Color c) { brush_color_ = c; }
 void RasterCanvas::SetFont(const QFont& font) {
   font_ = font;
   metrics_.reset();
+  advances_.clear();
 }
 
 Color RasterCanvas::PixelAt(int x, int y) const {
@@ -134,12 +145,18 @@ void RasterCanvas::FillRect(int left, int top, int right, int bottom) {
   bottom = std::min(bottom, height_);
   if (left >= right || top >= bottom) return;
   const QRgb rgb = ToRgb(brush_color_);
-  uchar* bits = image_.bits();
-  const qsizetype stride = image_.bytesPerLine();
-  for (int y = top; y < bottom; ++y) {
-    auto* row = reinterpret_cast<QRgb*>(bits + y * stride);
-    std::fill(row + left, row + right, rgb);
-  }
+  if (uniform_ == rgb) return;
+  const bool whole = left == 0 && top == 0 && right == width_ && bottom == height_;
+  uniform_.reset();
+  uchar* bits = Pixels();
+  const qsizetype stride = stride_;
+  auto* first = reinterpret_cast<QRgb*>(bits + top * stride) + left;
+  std::fill(first, first + (right - left), rgb);
+  // The other rows are copies of the first: memcpy is much faster than a fill loop.
+  const auto bytes = static_cast<std::size_t>(right - left) * sizeof(QRgb);
+  for (int y = top + 1; y < bottom; ++y)
+    std::memcpy(reinterpret_cast<QRgb*>(bits + y * stride) + left, first, bytes);
+  if (whole) uniform_ = rgb;
 }
 
 void RasterCanvas::MoveTo(double x, double y) {
@@ -154,6 +171,10 @@ void RasterCanvas::LineTo(double x, double y) {
 }
 
 void RasterCanvas::Rasterise(double x0, double y0, double x1, double y1) {
+  // A line that stays on its pixel paints nothing: most samples of a fine
+  // precision fall on the pixel of the one before.
+  if (x0 == x1 && y0 == y1) return;
+  if (WalkInside(x0, y0, x1, y1)) return;
   if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
   // Wholly beyond one edge, even after rounding: the common case outside, decided at once.
   if (std::max(x0, x1) < -1 || std::min(x0, x1) > width_ || std::max(y0, y1) < -1 ||
@@ -183,6 +204,48 @@ void RasterCanvas::Rasterise(double x0, double y0, double x1, double y1) {
   if (pen_style_ == PenStyle::Dotted)
     firstOn = StartsOnDot(std::fabs(static_cast<long double>(p[xMajor ? 0 : 1]) - startMajor));
   Walk(p[0], p[1], p[2], p[3], firstOn);
+}
+
+bool RasterCanvas::WalkInside(double x0, double y0, double x1, double y1) {
+  if (pen_style_ != PenStyle::Solid) return false;
+  // False for a NaN too.
+  if (!(x0 >= 0 && x0 < width_ && x1 >= 0 && x1 < width_ && y0 >= 0 && y0 < height_ &&
+        y1 >= 0 && y1 < height_))
+    return false;
+  const int ix0 = static_cast<int>(x0);
+  const int iy0 = static_cast<int>(y0);
+  const int ix1 = static_cast<int>(x1);
+  const int iy1 = static_cast<int>(y1);
+  if (ix0 != x0 || iy0 != y0 || ix1 != x1 || iy1 != y1) return false;
+  // The whole walk of Walk from its first step: no step can leave the image.
+  const int dx = std::abs(ix1 - ix0);
+  const int dy = std::abs(iy1 - iy0);
+  const bool xMajor = dx >= dy;
+  const int n = xMajor ? dx : dy;
+  const int m = xMajor ? dy : dx;
+  if (n == 0) return true;
+  const qsizetype stepX = ix1 > ix0 ? qsizetype{sizeof(QRgb)} : -qsizetype{sizeof(QRgb)};
+  const qsizetype stepY = iy1 > iy0 ? stride_ : -stride_;
+  const qsizetype aStep = xMajor ? stepX : stepY;
+  const qsizetype bStep = xMajor ? stepY : stepX;
+  const QRgb rgb = ToRgb(pen_color_);
+  uniform_.reset();
+  uchar* at = Pixels() + iy0 * stride_ + ix0 * qsizetype{sizeof(QRgb)};
+  if (m == 0) {
+    // A row or a column, as the grid's lines: no error term.
+    for (int k = 0; k < n; ++k, at += aStep) *reinterpret_cast<QRgb*>(at) = rgb;
+    return true;
+  }
+  int r = n;
+  for (int k = 0; k < n; ++k, at += aStep) {
+    *reinterpret_cast<QRgb*>(at) = rgb;
+    r += 2 * m;
+    if (r >= 2 * n) {
+      r -= 2 * n;
+      at += bStep;
+    }
+  }
+  return true;
 }
 
 void RasterCanvas::Walk(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
@@ -237,7 +300,7 @@ void RasterCanvas::Walk(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::
 
   const std::int64_t a = aUp ? a0 + first : a0 - first;
   const std::int64_t b = bUp ? b0 + q : b0 - q;
-  const qsizetype stride = image_.bytesPerLine();
+  const qsizetype stride = stride_;
   constexpr qsizetype kPixel = sizeof(QRgb);
   const qsizetype aStep = (xMajor ? kPixel : stride) * (aUp ? 1 : -1);
   const qsizetype bStep = (xMajor ? stride : kPixel) * (bUp ? 1 : -1);
@@ -245,18 +308,41 @@ void RasterCanvas::Walk(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::
   const bool dotted = pen_style_ == PenStyle::Dotted;
   bool on = ((first & 1) == 0) == firstOn;
   const QRgb rgb = ToRgb(pen_color_);
-  uchar* bits = image_.bits();
-  for (std::int64_t k = first;; ++k) {
-    if (on || !dotted) *reinterpret_cast<QRgb*>(bits + at) = rgb;
-    if (k == last) break;
-    on = !on;
+  uniform_.reset();
+  uchar* bits = Pixels();
+  const auto put = [&] { *reinterpret_cast<QRgb*>(bits + at) = rgb; };
+  std::int64_t count = last - first + 1;
+  if (m == 0) {
+    // Along a row or a column: no error term, only every pixel or every other.
+    if (dotted && !on) {
+      at += aStep;
+      --count;
+    }
+    const std::int64_t every = dotted ? 2 : 1;
+    const qsizetype jump = aStep * every;
+    for (; count > 0; count -= every, at += jump) put();
+    return;
+  }
+  // r < 2n <= 2^62 and 2m <= 2n: r + 2m stays inside 63 bits.
+  const auto advance = [&] {
     at += aStep;
-    // r < 2n <= 2^62 and 2m <= 2n: the sum stays inside 63 bits.
     r += twoM;
     if (r >= twoN) {
       r -= twoN;
       at += bStep;
     }
+  };
+  if (!dotted) {
+    for (;; advance()) {
+      put();
+      if (--count == 0) break;
+    }
+    return;
+  }
+  for (;; advance()) {
+    if (on) put();
+    if (--count == 0) break;
+    on = !on;
   }
 }
 
@@ -265,15 +351,26 @@ void RasterCanvas::TextOut(double x, double y, std::string_view utf8) {
   const int ix = static_cast<int>(std::trunc(x));
   const int iy = static_cast<int>(std::trunc(y));
   const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  uniform_.reset();
+  // The painter detaches a shared image itself, which moves the pixels.
+  bits_ = nullptr;
   QPainter painter(&image_);
   painter.setFont(font_);
-  if (!metrics_) metrics_.emplace(font_, &image_);
-  const QFontMetrics& metrics = *metrics_;
+  if (!metrics_) {
+    metrics_.emplace(font_, &image_);
+    text_height_ = metrics_->height();
+    text_ascent_ = metrics_->ascent();
+  }
+  // Labels repeat from one drawing to the next; the bound keeps a far pan from piling them up.
+  constexpr std::size_t kMaxAdvances = 512;
+  if (advances_.size() >= kMaxAdvances) advances_.clear();
+  const auto [it, added] = advances_.try_emplace(std::string(utf8), 0);
+  if (added) it->second = metrics_->horizontalAdvance(text);
   // Opaque background: the text cell in the brush colour, as the platform's text out.
-  const QRect cell(ix, iy, metrics.horizontalAdvance(text), metrics.height());
+  const QRect cell(ix, iy, it->second, text_height_);
   painter.fillRect(cell, ToRgb(brush_color_));
   painter.setPen(QColor(Qt::black));
-  painter.drawText(ix, iy + metrics.ascent(), text);
+  painter.drawText(ix, iy + text_ascent_, text);
 }
 
 }  // namespace plotter

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 #include "plotter/toolkit/canvas.h"
 
@@ -49,8 +51,13 @@ class RasterCanvas : public Canvas {
 
  private:
   void Rasterise(double x0, double y0, double x1, double y1);
+  // Solid lines with both ends on whole pixels of the image, the usual
+  // segment of a curve, walked without clipping; false for any other line.
+  bool WalkInside(double x0, double y0, double x1, double y1);
   // Only the steps of the whole walk that fall inside the image are visited.
   void Walk(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, bool firstOn);
+  // The pixels for writing; QImage::bits() costs more than a short line itself.
+  uchar* Pixels();
 
   QImage image_;
   int width_ = 0;
@@ -58,12 +65,22 @@ class RasterCanvas : public Canvas {
   QFont font_;
   // Measured once per font: every label of every drawing needs them.
   std::optional<QFontMetrics> metrics_;
+  // Of metrics_, which lays the text out again at every call; advances by label text.
+  int text_height_ = 0;
+  int text_ascent_ = 0;
+  std::unordered_map<std::string, int> advances_;
   Color pen_color_ = kBlack;
   PenStyle pen_style_ = PenStyle::Solid;
   Color brush_color_ = kWhite;
   // Unclipped, so the next LineTo starts from the true point.
   double pen_x_ = 0;
   double pen_y_ = 0;
+  // Set while every pixel has this colour: the redraw fills the whole image
+  // twice in white, and the second fill can then be skipped.
+  std::optional<QRgb> uniform_;
+  // From the last bits(); valid while the image is not shared with a copy.
+  uchar* bits_ = nullptr;
+  qsizetype stride_ = 0;
 };
 
 }  // namespace plotter

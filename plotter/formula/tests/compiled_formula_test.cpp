@@ -152,7 +152,10 @@ TEST(Arithmetic, SinglePrecisionIsDoubleRoundedOnce) {
     const double db = b;
     const std::pair<Operation, double> cases[] = {
         {Operation::Add, db + da}, {Operation::Subtract, db - da}, {Operation::Multiply, db * da}};
-    for (const auto& [operation, exact] : cases) {
+    for (const auto& entry : cases) {
+      // Named copies: clang-14 does not let a lambda capture a structured binding.
+      const Operation operation = entry.first;
+      const double exact = entry.second;
       detail::Registers reg{a, b, 0};
       const std::string got = outcome([&] {
         detail::Apply(operation, reg, 0.04f);

@@ -63,6 +63,18 @@ BENCHMARK(BM_Redraw)
     ->Arg(plotter::kMaxPrecision)
     ->Unit(benchmark::kMillisecond);
 
+// One slot of the typical set alone at precision 1000: where the redraw's time goes.
+void BM_RedrawOneSlot(benchmark::State& st) {
+  Scene scene("1000");
+  const auto slot = static_cast<std::size_t>(st.range(0));
+  scene.state.Formulas = {};
+  scene.state.Formulas[slot] = kTypicalSlots[slot];
+  st.SetLabel(kTypicalSlots[slot]);
+  for (auto _ : st) scene.Redraw();
+  ReportFallbacks(st, scene.render);
+}
+BENCHMARK(BM_RedrawOneSlot)->DenseRange(0, plotter::kSlotCount - 1)->Unit(benchmark::kMicrosecond);
+
 // Zoomed in to 20 * 5000 pixels per unit and panned 1e8 pixels either way.
 void BM_RedrawExtremeView(benchmark::State& st) {
   Scene scene("1000");

@@ -123,7 +123,62 @@ std::string SplitRelation(RenderState& render, const std::string& formula) {
   return formula.substr(0, cut);
 }
 
-void PlotPoint(PlotState& state, RenderState& render, Canvas& canvas, float x, float y) {
+namespace {
+
+// The pen as the curve code sets it, passed on to the canvas only when a line
+// is drawn and at the end: every point sets the pen three times, and as
+// virtual calls those cost about a tenth of a redraw. The canvas's pen is the
+// same at every line and at the end as with each call passed on at once.
+class PenOnDemand {
+ public:
+  explicit PenOnDemand(Canvas& canvas) : canvas_(canvas) {}
+  PenOnDemand(const PenOnDemand&) = delete;
+  PenOnDemand& operator=(const PenOnDemand&) = delete;
+  ~PenOnDemand() { Flush(); }
+
+  int Height() const { return canvas_.Height(); }
+  void SetPenColor(Color c) {
+    color_ = c;
+    colorSet_ = true;
+  }
+  void SetPenStyle(PenStyle s) {
+    style_ = s;
+    styleSet_ = true;
+  }
+  void MoveTo(double x, double y) { canvas_.MoveTo(x, y); }
+  void LineTo(double x, double y) {
+    Flush();
+    canvas_.LineTo(x, y);
+  }
+
+ private:
+  // What the canvas's pen is, once passed on: before that it is unknown.
+  void Flush() {
+    if (colorSet_ && !(colorSent_ && sentColor_ == color_)) {
+      canvas_.SetPenColor(color_);
+      sentColor_ = color_;
+      colorSent_ = true;
+    }
+    if (styleSet_ && !(styleSent_ && sentStyle_ == style_)) {
+      canvas_.SetPenStyle(style_);
+      sentStyle_ = style_;
+      styleSent_ = true;
+    }
+  }
+
+  Canvas& canvas_;
+  Color color_ = kBlack;
+  Color sentColor_ = kBlack;
+  PenStyle style_ = PenStyle::Solid;
+  PenStyle sentStyle_ = PenStyle::Solid;
+  bool colorSet_ = false;
+  bool colorSent_ = false;
+  bool styleSet_ = false;
+  bool styleSent_ = false;
+};
+
+template <class CanvasT>
+void PlotPointOn(PlotState& state, RenderState& render, CanvasT& canvas, float x, float y) {
   const std::int32_t d = state.Precision / 100;
   const RelationKind rel = Classify(render.Relation);
 
@@ -180,12 +235,19 @@ void PlotPoint(PlotState& state, RenderState& render, Canvas& canvas, float x, f
   canvas.SetPenStyle(PenStyle::Solid);
 }
 
+}  // namespace
+
+void PlotPoint(PlotState& state, RenderState& render, Canvas& canvas, float x, float y) {
+  PlotPointOn(state, render, canvas, x, y);
+}
+
 PlotOutcome PlotCurves(PlotState& state, RenderState& render, Canvas& canvas,
                        std::string& precisionText, char decimalSeparator,
                        DrawControl* control) {
   state.Precision = ReadPrecision(precisionText);
   precisionText = std::to_string(state.Precision);
   const int w = canvas.Width();
+  PenOnDemand pen(canvas);
   if (control) {
     // Every slot with a body is sampled about Precision + 1 times.
     std::int64_t slots = 0;
@@ -260,7 +322,7 @@ PlotOutcome PlotCurves(PlotState& state, RenderState& render, Canvas& canvas,
           if (state.Undefined) {
             render.PenUp = true;
           } else {
-            PlotPoint(state, render, canvas, state.CurX, state.CurY);
+            PlotPointOn(state, render, pen, state.CurX, state.CurY);
           }
         }
       }

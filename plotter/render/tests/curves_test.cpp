@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <ostream>
 
 #include <cmath>
@@ -390,6 +392,73 @@ TEST(PlotPointTest, LowPrecisionDrawsAStrictBorderSolidAndShadesOnce) {
   int shading = 0;
   for (const auto& l : canvas.lines) shading += l.color == kRoyalBlue;
   EXPECT_EQ(shading, 1);
+}
+
+
+// The curve code hands the pen to the canvas only when a line needs it; the
+// canvas still ends with the pen the last point left, and a drawing that
+// reaches no point leaves the pen alone.
+class PlotCurvesPenTest : public ::testing::Test {
+ protected:
+  void Draw(const std::string& formula) {
+    state.Formulas = {};
+    state.Formulas[0] = formula;
+    state.Plotted = true;
+    ClearGraph(state, render, canvas, ',');
+    canvas.lines.clear();  // the grid's
+    canvas.SetPenColor(kBlue);
+    canvas.SetPenStyle(PenStyle::Dotted);
+    PlotCurves(state, render, canvas, precision, ',');
+  }
+  PlotState state;
+  RenderState render;
+  RecordingCanvas canvas{389, 407};
+  std::string precision;
+};
+
+TEST_F(PlotCurvesPenTest, ADrawnLastPointLeavesTheBlackSolidPen) {
+  Draw("x");
+  EXPECT_EQ(canvas.pen(), kBlack);
+  EXPECT_EQ(canvas.style(), PenStyle::Solid);
+  ASSERT_GT(canvas.lines.size(), 2u);
+  // The first point sets only the colour: the first line keeps the style the
+  // canvas had; every point that draws resets it to solid after its line.
+  EXPECT_EQ(canvas.lines[0].style, PenStyle::Dotted);
+  for (std::size_t k = 0; k < canvas.lines.size(); ++k) {
+    EXPECT_EQ(canvas.lines[k].color, kRed) << k;
+    if (k > 0) {
+      EXPECT_EQ(canvas.lines[k].style, PenStyle::Solid) << k;
+    }
+  }
+}
+
+TEST_F(PlotCurvesPenTest, NoPointLeavesThePenAlone) {
+  Draw("sqrt(0-x*x-1)");
+  EXPECT_TRUE(canvas.lines.empty());
+  EXPECT_EQ(canvas.pen(), kBlue);
+  EXPECT_EQ(canvas.style(), PenStyle::Dotted);
+}
+
+TEST_F(PlotCurvesPenTest, ALastPointAfterAGapLeavesTheCurveColourAndTheStyle) {
+  // Every x of the view positive, so the samples are plain steps from XFrom.
+  state.ShiftX = -300;
+  Draw("x");
+  ASSERT_GT(render.XFrom, 0);
+  float previous = render.XFrom;
+  float last = render.XFrom;
+  for (float x = render.XFrom; x <= render.XTo; x += state.StepX) {
+    previous = last;
+    last = x;
+  }
+  // Defined at the last sample only: that point only moves the pen there.
+  char cut[32];
+  std::snprintf(cut, sizeof cut, "%.4f", (static_cast<double>(previous) + last) / 2);
+  std::string formula = std::string("sqrt(x-") + cut + ")";
+  std::replace(formula.begin(), formula.end(), '.', ',');
+  Draw(formula);
+  EXPECT_TRUE(canvas.lines.empty()) << formula;
+  EXPECT_EQ(canvas.pen(), kRed) << formula;
+  EXPECT_EQ(canvas.style(), PenStyle::Dotted) << formula;
 }
 
 }  // namespace

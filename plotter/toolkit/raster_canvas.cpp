@@ -228,23 +228,7 @@ bool RasterCanvas::WalkInside(double x0, double y0, double x1, double y1) {
   const qsizetype stepY = iy1 > iy0 ? stride_ : -stride_;
   const qsizetype aStep = xMajor ? stepX : stepY;
   const qsizetype bStep = xMajor ? stepY : stepX;
-  const QRgb rgb = ToRgb(pen_color_);
-  uniform_.reset();
-  uchar* at = Pixels() + iy0 * stride_ + ix0 * qsizetype{sizeof(QRgb)};
-  if (m == 0) {
-    // A row or a column, as the grid's lines: no error term.
-    for (int k = 0; k < n; ++k, at += aStep) *reinterpret_cast<QRgb*>(at) = rgb;
-    return true;
-  }
-  int r = n;
-  for (int k = 0; k < n; ++k, at += aStep) {
-    *reinterpret_cast<QRgb*>(at) = rgb;
-    r += 2 * m;
-    if (r >= 2 * n) {
-      r -= 2 * n;
-      at += bStep;
-    }
-  }
+  Trace(iy0 * stride_ + ix0 * qsizetype{sizeof(QRgb)}, aStep, bStep, n, n, 2 * m, 2 * n, true);
   return true;
 }
 
@@ -304,15 +288,18 @@ void RasterCanvas::Walk(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::
   constexpr qsizetype kPixel = sizeof(QRgb);
   const qsizetype aStep = (xMajor ? kPixel : stride) * (aUp ? 1 : -1);
   const qsizetype bStep = (xMajor ? stride : kPixel) * (bUp ? 1 : -1);
-  qsizetype at = (xMajor ? b : a) * stride + (xMajor ? a : b) * kPixel;
+  const qsizetype at = (xMajor ? b : a) * stride + (xMajor ? a : b) * kPixel;
+  Trace(at, aStep, bStep, last - first + 1, r, twoM, twoN, ((first & 1) == 0) == firstOn);
+}
+
+void RasterCanvas::Trace(qsizetype at, qsizetype aStep, qsizetype bStep, std::int64_t count,
+                         std::int64_t r, std::int64_t twoM, std::int64_t twoN, bool on) {
   const bool dotted = pen_style_ == PenStyle::Dotted;
-  bool on = ((first & 1) == 0) == firstOn;
   const QRgb rgb = ToRgb(pen_color_);
   uniform_.reset();
   uchar* bits = Pixels();
   const auto put = [&] { *reinterpret_cast<QRgb*>(bits + at) = rgb; };
-  std::int64_t count = last - first + 1;
-  if (m == 0) {
+  if (twoM == 0) {
     // Along a row or a column: no error term, only every pixel or every other.
     if (dotted && !on) {
       at += aStep;

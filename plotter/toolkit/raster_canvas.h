@@ -56,6 +56,12 @@ class RasterCanvas : public Canvas {
   bool WalkInside(double x0, double y0, double x1, double y1);
   // Only the steps of the whole walk that fall inside the image are visited.
   void Walk(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1, bool firstOn);
+  // Paints count steps of a walk from byte offset at, each aStep along the
+  // major axis and bStep along the minor one when the error term r, raised
+  // by twoM per step, reaches twoN; a dotted pen paints every other step,
+  // the first one when on.
+  void Trace(qsizetype at, qsizetype aStep, qsizetype bStep, std::int64_t count, std::int64_t r,
+             std::int64_t twoM, std::int64_t twoN, bool on);
   // The pixels for writing; QImage::bits() costs more than a short line itself.
   uchar* Pixels();
 

@@ -86,7 +86,7 @@ check_icon() {
 
 for program in "${programs[@]}"; do
   run_program "$SMOKE_TMP/$program.log" "$tree/usr/bin/$program"
-  win="$(window_of "$PROGRAM_PID")" || { cat "$SMOKE_TMP/$program.log" >&2; fail "$program shows no window"; }
+  win="$(window_of "$PROGRAM_PID")" || { cat "$SMOKE_TMP/$program.log" "$SMOKE_TMP/xvfb.log" >&2; fail "$program shows no window"; }
   icon="$(check_icon "$program" "$win")"
   class="$(timeout 5 xprop -id "$win" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p')"
   wanted="$(sed -n 's/^StartupWMClass=//p' "$tree/usr/share/applications/$program.desktop")"

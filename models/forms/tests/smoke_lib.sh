@@ -28,9 +28,11 @@ fail() {
   exit 1
 }
 
-# Xvfb picks a free display itself and writes its number to fd 3.
+# Xvfb picks a free display itself and writes its number to fd 3. -noreset:
+# by default the server resets when its last client leaves, and a program
+# that connects during the reset is refused ("could not connect to display").
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$SMOKE_TMP/display" \
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$SMOKE_TMP/display" \
     >"$SMOKE_TMP/xvfb.log" 2>&1 &
   SMOKE_PIDS+=("$!")
   local i

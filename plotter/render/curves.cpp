@@ -116,6 +116,10 @@ PlotOutcome Abandon(PlotState& state, RenderState& render) {
 
 std::int32_t PrecisionFromText(std::string_view text) { return ReadPrecision(text); }
 
+bool HasFormulaBody(std::string_view formula) {
+  return formula.find_first_not_of("<>=") != std::string_view::npos;
+}
+
 std::string SplitRelation(RenderState& render, const std::string& formula) {
   const std::size_t n = formula.find_first_not_of("<>=");
   const std::size_t cut = n == std::string::npos ? formula.size() : n;
@@ -252,7 +256,7 @@ PlotOutcome PlotCurves(PlotState& state, RenderState& render, Canvas& canvas,
     // Every slot with a body is sampled about Precision + 1 times.
     std::int64_t slots = 0;
     for (const std::string& formula : state.Formulas)
-      slots += state.Plotted && formula.find_first_not_of("<>=") != std::string::npos;
+      slots += state.Plotted && HasFormulaBody(formula);
     control->Planned.store(slots * (static_cast<std::int64_t>(state.Precision) + 1),
                            std::memory_order_relaxed);
   }

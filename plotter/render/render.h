@@ -69,6 +69,10 @@ PlotOutcome PlotCurves(PlotState& state, RenderState& render, Canvas& canvas,
                        std::string& precisionText, char decimalSeparator,
                        DrawControl* control = nullptr);
 
+// Whether a slot's formula holds more than a relation prefix: only such a
+// slot is sampled.
+bool HasFormulaBody(std::string_view formula);
+
 // Relation prefix of a non-empty formula; the rest goes to render.FormulaBody.
 std::string SplitRelation(RenderState& render, const std::string& formula);
 

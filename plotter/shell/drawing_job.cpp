@@ -231,7 +231,7 @@ std::exception_ptr DrawingJob::Failure() const { return shared_->failure; }
 bool HasCurvesToDraw(const PlotState& state) {
   if (!state.Plotted) return false;
   return std::any_of(state.Formulas.begin(), state.Formulas.end(),
-                     [](const std::string& f) { return f.find_first_not_of("<>=") != std::string::npos; });
+                     [](const std::string& f) { return HasFormulaBody(f); });
 }
 
 void TakeDrawnFields(PlotState& into, PlotState&& drawn) {

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # bundle_add_gtest(NAME name SOURCES ... [LIBS ...] [QT])
 # A GoogleTest suite registered with CTest. QT suites get a QApplication
 # (offscreen) from the shared test main; the others use gtest_main.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # How the bundle is installed on a desktop system and packaged for Debian.
 # Each program calls bundle_install_program() in its own CMakeLists.txt; the
 # files an installed system needs besides the programs live in packaging/.

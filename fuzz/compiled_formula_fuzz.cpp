@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The compiled form against the three text stages it is derived from: the
 // same value bits, the same flags and the same error kind, for every sample
 // of a sweep across both signs of x, on one object as a curve uses it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Outside the fuzz build a target is linked with this main: it runs every
 // file of the folders (or files) it is given once, so the seed corpora and
 // the inputs of past findings are checked by the ordinary test run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three engine stages on arbitrary bytes at a spread of x and StepX:
 // preparation never throws, translation throws only ERangeError, evaluation
 // only the engine's five error kinds; a set Undefined means the value 0, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The model programs' number conversions: LeadingNumber takes exactly the
 // number at the start of any text, correctly rounded (0 when there is none,
 // an infinity beyond double), and SingleToText writes every finite float in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's number text: every finite float written and read back is
 // bit-identical with either separator (a negative zero, written "0", comes
 // back as zero), and reading an arbitrary text accepts exactly the number

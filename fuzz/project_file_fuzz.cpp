@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ReadProjectFile on arbitrary bytes against the reading rules written out on
 // their own; then writing the slots read and reading them again gives them
 // back, in a file as long as their texts plus 20.

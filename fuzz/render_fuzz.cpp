@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A full ClearGraph + PlotCurves into a small RasterCanvas at a fuzzed view,
 // precision text and slots: it ends, leaves the state as a finished or an
 // abandoned plot leaves it, writes back a precision it can sample, and a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package of the bundle and checks it as a school's machine
 # would get it: its dependencies, lintian, and the six programs started from
 # the unpacked package under Xvfb, each showing its window with its icon, and

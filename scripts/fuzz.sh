@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets of fuzz/ (clang, ASan + UBSan) and runs each for
 # a bounded time on a temporary copy of its seed corpus. Prints per target the
 # executions, the corpus size and "no findings"; any finding fails the run and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that building, running and testing the bundle needs.
 # Only what is missing is installed; works as root or through sudo.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the tests labelled "long" in an existing build folder (default: build),
 # which the plain ctest run skips: the compiled formula engine against the
 # three text stages on twenty million random triples.

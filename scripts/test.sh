@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds and runs every test: a plain build with the
 # long differential run and the Debian package check, a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer, the threaded tests under

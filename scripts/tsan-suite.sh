@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the plotter with ThreadSanitizer in build-tsan/ and runs the tests
 # that start drawing threads: the renderer on a worker, the background
 # drawing and cancelling, and the window tests whose drawings may go to the

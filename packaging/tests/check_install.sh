@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the bundle into a temporary root as a package would (prefix /usr)
 # and checks that exactly the expected files arrive, each in its place with
 # its mode, and that the menu entries, metadata and file type are valid and

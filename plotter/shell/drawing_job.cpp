@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "plotter/shell/drawing_job.h"
 
 #include <pthread.h>

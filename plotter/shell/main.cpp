@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up of the plotter: the main window first, the About window hidden,
 // then the message loop until the main window closes.
 #include <QIcon>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A monkey test of each model program's window: random clicks on its
 // controls and on pic1, keystrokes, pasted texts of up to 100 000 characters
 // in every box, random window sizes, question boxes answered at random. It

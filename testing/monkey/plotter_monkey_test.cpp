@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A monkey test of the plotter's windows: random clicks on the controls and
 // on Graph, keystrokes, pasted texts, the menu commands, random window sizes,
 // file dialogs cancelled or answered with paths in a temporary folder, the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts balltoss under Xvfb, throws the example of the window and checks the
 # picture: flight, axes and target in black on white, background pink.
 source "$(dirname "${BASH_SOURCE[0]}")/../../forms/tests/smoke_lib.sh"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts plasticid or fertid under Xvfb, runs the tree twice answering the
 # question boxes from the keyboard (Return: "Да", the default; Escape: "Нет")
 # and checks that each run adds a line to the list.

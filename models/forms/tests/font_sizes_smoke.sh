@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts balltoss or closedloop under Xvfb and measures the glyphs on screen:
 # every "MS Sans Serif" size must come from its own strike, so a capital is
 # 9 pixels tall at 8.25 pt, 10 at 9.75 pt and 12 at 12 pt.

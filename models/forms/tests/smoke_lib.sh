@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared helpers of the model programs' smoke tests; sourced by each script.
 # Starts a private Xvfb, runs one program on it, and reads screen pixels.
 # Every wait is bounded and everything started here is killed on exit.

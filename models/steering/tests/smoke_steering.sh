@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts closedloop or openloop under Xvfb, presses "Точка", ">" and
 # "Мишень", and checks the red trail, the black circle and the read-out.
 source "$(dirname "${BASH_SOURCE[0]}")/../../forms/tests/smoke_lib.sh"

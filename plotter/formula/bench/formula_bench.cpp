@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The formula engine's three stages per sample and its compiled form against
 // muparser, which compiles an expression once and evaluates it many times.
 // Every benchmark walks x over 1000 samples from -10 to 10, as a curve of the

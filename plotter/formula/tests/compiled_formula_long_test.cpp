@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Twenty million random triples, compiled form against the text stages. It
 // takes a while, so it runs only when BUNDLE_LONG_TESTS is set (the "long" label).
 #include <gtest/gtest.h>

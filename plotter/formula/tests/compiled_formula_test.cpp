@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The compiled form against the three text stages: chosen cases with the
 // rules that are easiest to lose in a translation, and random triples.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three stages together: the end-to-end examples, long and hostile
 // formulas, and a comparison with the literal text-stack version.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "plotter/formula/tests/reference_engine.h"
 
 #include "plotter/formula/engine_errors.h"

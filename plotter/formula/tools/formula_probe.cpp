@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // formula-probe: runs the formula engine on lines from standard input.
 //
 //   formula-probe          x<TAB>step<TAB>formula  ->  prepared<TAB>postfix<TAB>value<TAB>flags<TAB>error

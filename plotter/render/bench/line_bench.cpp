@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LineTo on the window's canvas, for the segments a curve is made of: short
 // ones inside, ones that leave through an edge towards a pole, ones to points
 // far beyond the int range, and ones that pass the canvas by.

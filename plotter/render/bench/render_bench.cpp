@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Redraw (ClearGraph, then PlotCurves) of ten slots on the window's canvas.
 
 #include <benchmark/benchmark.h>

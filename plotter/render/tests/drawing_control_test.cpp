@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PlotCurves with a control, run on a thread of its own: it draws exactly what
 // the plain call draws, counts its samples, and stops when asked.
 #include <gtest/gtest.h>

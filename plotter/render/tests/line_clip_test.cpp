@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A line that leaves the canvas keeps inside exactly the pixels of its whole
 // walk: the same pixels as on a canvas large enough to hold all of it.
 

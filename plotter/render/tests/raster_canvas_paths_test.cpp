@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The canvas's shortcuts (row and column lines, a skipped repeat fill, the kept
 // pixel pointer) against what they stand in for.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The double forms of the view arithmetic against the long double forms they replace.
 
 #include <gtest/gtest.h>

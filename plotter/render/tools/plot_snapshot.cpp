@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // plot-snapshot: renders a .cvn project to a PNG with the DrawGrid and
 // PlotCurves of the window, and prints the information label.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The look and language the plotter's application object gives every window:
 // one face for menus, lists, dialogs and boxes, and Russian standard dialogs.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawings whose curves go on in the background: a finished one leaves what
 // the drawing on the spot leaves; a cancelled one leaves what its start left.
 #include <QAction>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A project whose y2 holds a 10 MB formula is opened with y1 shown, and
 # "Строить!" is pressed: the window must go on answering. Within a second
 # "Очистить" leaves the grid alone, and within a second the close request

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Covers the real plotter's graph with another window under Xvfb (no window
 # manager, no compositor: the X server keeps no pixels of covered windows)
 # and uncovers it. The uncovered graph must show the formulas as they stand

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An expose of the window that needs pixels from the program draws the graph
 // anew, as any paint the program did not cause; the window system is played
 // here by sending the expose to the window as the platform would.

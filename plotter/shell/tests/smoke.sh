@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the real plotter under its own X server, types "x" into the formula
 # box, presses "Строить!" and looks for the red curve of y1 in a screenshot.
 SMOKE_NAME="plotter smoke"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the plotter's smoke tests: a private Xvfb with the real plotter
 # on it. Sets `window` and the window's X, Y, WIDTH, HEIGHT, and kills
 # everything it started on exit. The caller sets SMOKE_NAME first.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // wm-close WINDOW: asks an X client to close its window the way a window
 // manager's close box does, with a WM_DELETE_WINDOW client message, for smoke
 // tests under an X server that runs no window manager.

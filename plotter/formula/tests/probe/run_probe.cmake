@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Pipes the worked examples through formula-probe and compares its output.
 foreach(mode stages text read)
   if(mode STREQUAL "stages")

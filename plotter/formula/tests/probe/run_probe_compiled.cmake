@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Pipes the worked examples of the stages through formula-probe --compiled:
 # the compiled form must print exactly what the stages print.
 execute_process(COMMAND ${PROBE} --compiled

@@ -82,8 +82,8 @@ void DrawThrow(const Throw& shot, forms::Surface& picture) {
   picture.DrawLine(shot.targetS, 0, shot.targetS, shot.targetH);
 }
 
-BallTossModel::BallTossModel(forms::Surface& picture, QLocale locale)
-    : picture_(picture), locale_(std::move(locale)) {}
+BallTossModel::BallTossModel(forms::Surface& picture, QLocale locale, forms::TextFits heightFits)
+    : picture_(picture), locale_(std::move(locale)), heightFits_(std::move(heightFits)) {}
 
 BallTossModel::Shown BallTossModel::Press(const QString& v0, const QString& a, const QString& s,
                                           const QString& h) {
@@ -91,7 +91,7 @@ BallTossModel::Shown BallTossModel::Press(const QString& v0, const QString& a, c
                                  forms::LeadingNumber(s), forms::LeadingNumber(h));
   if (!shot) return {};
   DrawThrow(*shot, picture_);
-  return {forms::SingleToText(shot->height, locale_), VerdictText(shot->verdict)};
+  return {forms::SingleToFittingText(shot->height, locale_, heightFits_), VerdictText(shot->verdict)};
 }
 
 }  // namespace balltoss

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "models/forms/number_text.h"
 #include "models/forms/surface.h"
 
 namespace balltoss {
@@ -40,6 +41,7 @@ void DrawThrow(const Throw& shot, forms::Surface& picture);
 
 // One press of "Бросок": reads the four texts, computes, draws, and gives the
 // texts of the two result labels (both empty when the throw has no number).
+// L is written so that it fits its label whole.
 class BallTossModel {
  public:
   struct Shown {
@@ -47,12 +49,13 @@ class BallTossModel {
     QString verdict;
   };
 
-  BallTossModel(forms::Surface& picture, QLocale locale);
+  BallTossModel(forms::Surface& picture, QLocale locale, forms::TextFits heightFits);
   Shown Press(const QString& v0, const QString& a, const QString& s, const QString& h);
 
  private:
   forms::Surface& picture_;
   QLocale locale_;
+  forms::TextFits heightFits_;
 };
 
 }  // namespace balltoss

@@ -38,7 +38,8 @@ BallTossWindow::BallTossWindow(QLocale locale, QWidget* parent)
                      White(Qt::AlignLeft, std::nullopt, true))),
       pic1_(AddPictureBox(QStringLiteral("pic1"), {120, 2880, 5532, 3252}, Qt::white,
                           forms::SansSerif(8.25))),
-      model_(*pic1_, std::move(locale)) {
+      model_(*pic1_, std::move(locale),
+             [this](const QString& text) { return forms::ShowsWhole(*lblL_, text); }) {
   const QFont big = forms::SansSerif(12);
   const QColor face = QApplication::palette().color(QPalette::Button);
   const QColor pink = kBackground;

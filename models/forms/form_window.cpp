@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "models/forms/form_window.h"
 
+#include <QFontMetrics>
 #include <QPalette>
+#include <algorithm>
 
 namespace forms {
 
@@ -80,6 +82,23 @@ void FormWindow::SetTabOrder(std::initializer_list<QWidget*> order) {
     previous = w;
   }
   if (order.size() > 0) (*order.begin())->setFocus(Qt::OtherFocusReason);
+}
+
+bool ShowsWhole(const QLabel& label, const QString& text) {
+  const QFontMetrics metrics(label.font());
+  const int margin = label.margin();
+  const QRect inner = label.contentsRect().adjusted(margin, margin, -margin, -margin);
+  // A label with a frame and no indent of its own indents its text by half an
+  // "x" from the frame, as QLabel documents.
+  int indent = label.indent();
+  if (indent < 0) indent = label.frameWidth() > 0 ? metrics.horizontalAdvance(u'x') / 2 - margin : 0;
+  const QRect room = inner.adjusted(std::max(0, indent), 0, 0, 0);
+  // A wrapping label breaks a line wider than its room wherever Qt may break
+  // it, even inside a number ("1." over "234544E-41"): such a text is not whole.
+  const int flags = Qt::AlignLeft | Qt::AlignTop | (label.wordWrap() ? Qt::TextWordWrap : 0);
+  if (metrics.boundingRect(room, flags, text).height() > metrics.height()) return false;
+  const QRect ink = metrics.tightBoundingRect(text).translated(room.left(), 0);
+  return ink.isEmpty() || (ink.left() >= inner.left() && ink.right() <= inner.right());
 }
 
 void AppendLine(QListWidget* list, const QString& line) {

@@ -60,6 +60,10 @@ class FormWindow : public QWidget {
              const std::optional<QFont>& font);
 };
 
+// Whether a one-line text set on a left-aligned label shows whole: its ink
+// from the label's indent up to the inner edge of its frame.
+bool ShowsWhole(const QLabel& label, const QString& text);
+
 // Appends a line to a list box and scrolls so that the newest line shows.
 void AppendLine(QListWidget* list, const QString& line);
 

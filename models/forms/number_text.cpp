@@ -20,6 +20,34 @@ double OutOfRange(bool negative, long long magnitude) {
   return negative ? -value : value;
 }
 
+// printf's "%.<digits>G" with the locale's separator; zero of either sign is "0".
+QString SingleDigits(float value, int digits, const QLocale& locale) {
+  if (value == 0.0f) return QStringLiteral("0");  // -0 too: no pupil expects "-0"
+  char buffer[32];
+  const auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
+  if (ec != std::errc()) return {};
+  QString text = QString::fromLatin1(buffer, end - buffer);
+  // "%g" gives "e+07"; the windows write "E+07".
+  text.replace(u'e', u'E');
+  const QString point = locale.decimalPoint();
+  if (point != QStringLiteral(".")) text.replace(u'.', point);
+  return text;
+}
+
+// "E+07" becomes "E7" and "E-05" "E-5"; a text without exponent stays.
+QString ShortExponent(QString text) {
+  const qsizetype e = text.indexOf(u'E');
+  if (e < 0) return text;
+  qsizetype digits = e + 1;
+  if (digits < text.size() && text[digits] == u'+') text.remove(digits, 1);
+  if (digits < text.size() && text[digits] == u'-') ++digits;
+  qsizetype zeros = 0;
+  while (digits + zeros + 1 < text.size() && text[digits + zeros] == u'0') ++zeros;
+  text.remove(digits, zeros);
+  return text;
+}
+
 }  // namespace
 
 double LeadingNumber(QStringView text) {
@@ -91,16 +119,15 @@ double LeadingNumber(QStringView text) {
 
 QString SingleToText(float value, const QLocale& locale) {
   if (!std::isfinite(value)) return {};
-  if (value == 0.0f) return QStringLiteral("0");  // -0 too: no pupil expects "-0"
-  char buffer[32];
-  const auto [end, ec] =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 7);
-  if (ec != std::errc()) return {};
-  QString text = QString::fromLatin1(buffer, end - buffer);
-  // "%g" gives "e+07"; the windows write "E+07".
-  text.replace(u'e', u'E');
-  const QString point = locale.decimalPoint();
-  if (point != QStringLiteral(".")) text.replace(u'.', point);
+  return SingleDigits(value, 7, locale);
+}
+
+QString SingleToFittingText(float value, const QLocale& locale, const TextFits& fits) {
+  const QString full = SingleToText(value, locale);
+  if (full.isEmpty() || fits(full)) return full;
+  QString text = ShortExponent(full);
+  for (int digits = 6; digits >= 1 && !fits(text); --digits)
+    text = ShortExponent(SingleDigits(value, digits, locale));
   return text;
 }
 

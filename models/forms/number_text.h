@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QString>
 #include <QStringView>
+#include <functional>
 
 namespace forms {
 
@@ -19,5 +20,14 @@ double LeadingNumber(QStringView text);
 // from ten million up and below 0.0001, the decimal separator of the locale.
 // Not-a-number and infinities, which no window shows, give an empty text.
 QString SingleToText(float value, const QLocale& locale);
+
+// Whether a text shows whole where it is to be shown.
+using TextFits = std::function<bool(const QString&)>;
+
+// SingleToText's text where it fits; otherwise the same number with the
+// exponent written short ("-2.145108E7", "1.5E-5"), and if that is still too
+// wide, rounded to fewer significant digits until it fits (at one digit it is
+// given as it is).
+QString SingleToFittingText(float value, const QLocale& locale, const TextFits& fits);
 
 }  // namespace forms

@@ -123,7 +123,8 @@ TEST(DrawThrow, DotsThenAxesWithTicksThenTarget) {
 
 TEST(BallTossModel, PressReadsTextsAndShowsTheLocaleSeparator) {
   forms::testing::RecordingSurface picture;
-  balltoss::BallTossModel model(picture, QLocale(QLocale::Russian, QLocale::Russia));
+  balltoss::BallTossModel model(picture, QLocale(QLocale::Russian, QLocale::Russia),
+                                [](const QString& text) { return text.size() <= 9; });
   auto shown = model.Press(QStringLiteral("18"), QStringLiteral("35"), QStringLiteral("30"),
                            QStringLiteral("1"));
   EXPECT_EQ(shown.height, QStringLiteral("0,6959749"));
@@ -137,11 +138,17 @@ TEST(BallTossModel, PressReadsTextsAndShowsTheLocaleSeparator) {
   EXPECT_EQ(shown.verdict, QStringLiteral("Перелет"));
   EXPECT_EQ(picture.calls.size(), 2 * drawn);
 
+  // L is written to fit the room the window gives it, nine characters here.
+  shown = model.Press(QStringLiteral("18"), QStringLiteral("90"), QStringLiteral("30"), QStringLiteral("1"));
+  EXPECT_EQ(shown.height, QStringLiteral("-2,1451E7"));
+  EXPECT_EQ(shown.verdict, QStringLiteral("Недолет"));
+  EXPECT_EQ(picture.calls.size(), 3 * drawn);
+
   // An empty speed box has no throw: both labels empty, nothing drawn.
   shown = model.Press(QString(), QStringLiteral("35"), QStringLiteral("30"), QStringLiteral("1"));
   EXPECT_TRUE(shown.height.isEmpty());
   EXPECT_TRUE(shown.verdict.isEmpty());
-  EXPECT_EQ(picture.calls.size(), 2 * drawn);
+  EXPECT_EQ(picture.calls.size(), 3 * drawn);
 }
 
 }  // namespace

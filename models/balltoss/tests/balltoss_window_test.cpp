@@ -5,9 +5,43 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "models/forms/number_text.h"
 
 namespace {
+
+// Whether the label shows the text whole: widened, it shows the same pixels
+// inside its usual frame and no ink beyond it.
+bool RendersWhole(QLabel& label, const QString& text) {
+  label.setText(text);
+  const QSize size = label.size();
+  const QImage usual = label.grab().toImage();
+  label.resize(size.width() + 300, size.height());
+  const QImage wide = label.grab().toImage();
+  label.resize(size);
+  for (int y = 1; y < size.height() - 1; ++y) {
+    for (int x = 1; x < size.width() - 1; ++x)
+      if (usual.pixel(x, y) != wide.pixel(x, y)) return false;
+    for (int x = size.width() - 1; x < wide.width() - 1; ++x)
+      if (wide.pixelColor(x, y) != QColor(Qt::white)) return false;
+  }
+  return true;
+}
+
+void ThrowIn(QWidget& window, const char* v0, const char* a, const char* s, const char* h) {
+  const std::pair<const char*, const char*> boxes[] = {{"txtV0", v0}, {"txtA", a}, {"txtS", s}, {"txtH", h}};
+  for (const auto& [name, text] : boxes) {
+    auto* box = window.findChild<QLineEdit*>(QString::fromLatin1(name));
+    ASSERT_NE(box, nullptr) << name;
+    box->setText(QString::fromUtf8(text));
+  }
+  QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("cmdCalc")), Qt::LeftButton);
+}
 
 class BallTossWindowTest : public ::testing::Test {
  protected:
@@ -20,13 +54,7 @@ class BallTossWindowTest : public ::testing::Test {
     return w;
   }
 
-  void Throw(const char* v0, const char* a, const char* s, const char* h) {
-    Find<QLineEdit>("txtV0")->setText(QString::fromUtf8(v0));
-    Find<QLineEdit>("txtA")->setText(QString::fromUtf8(a));
-    Find<QLineEdit>("txtS")->setText(QString::fromUtf8(s));
-    Find<QLineEdit>("txtH")->setText(QString::fromUtf8(h));
-    QTest::mouseClick(Find<QPushButton>("cmdCalc"), Qt::LeftButton);
-  }
+  void Throw(const char* v0, const char* a, const char* s, const char* h) { ThrowIn(window, v0, a, s, h); }
 
   QColor Pixel(QPointF at) {
     auto* pic = Find<forms::PictureBox>("pic1");
@@ -126,6 +154,67 @@ TEST_F(BallTossWindowTest, ThrowWithoutANumberEmptiesTheResultAndDrawsNothing) {
   Throw("10", "45", "30", "1");
   EXPECT_EQ(Find<QLabel>("lblL")->text(), QStringLiteral("-58.24364"));
   EXPECT_EQ(Find<QLabel>("lblM")->text(), QStringLiteral("Недолет"));
+}
+
+// The worked cases read as they always have; only the upright throw, whose
+// exponent text was cut, is written shorter.
+TEST_F(BallTossWindowTest, WorkedCasesReadAsBefore) {
+  struct Case {
+    const char *v0, *a, *s, *h, *height, *verdict;
+  } const cases[] = {
+      {"18", "35", "30", "1", "0.6959749", "Попадание"},
+      {"10", "45", "30", "1", "-58.24364", "Недолет"},
+      {"20", "45", "30", "1", "7.921182", "Перелет"},
+      {"18", "0", "30", "1", "-13.625", "Недолет"},
+      {"18", "90", "30", "1", "-2.145108E7", "Недолет"},
+      {"18", "45", "0", "1", "0", "Попадание"},
+      {"18", "45", "0", "-1", "0", "Перелет"},
+  };
+  for (const auto& c : cases) {
+    Throw(c.v0, c.a, c.s, c.h);
+    auto* lblL = Find<QLabel>("lblL");
+    const QString shown = lblL->text();
+    EXPECT_EQ(shown, QString::fromUtf8(c.height)) << c.a;
+    EXPECT_EQ(Find<QLabel>("lblM")->text(), QString::fromUtf8(c.verdict)) << c.a;
+    EXPECT_TRUE(RendersWhole(*lblL, shown)) << c.height;
+  }
+  balltoss::BallTossWindow russian(QLocale(QLocale::Russian, QLocale::Russia));
+  ThrowIn(russian, "18", "90", "30", "1");
+  EXPECT_EQ(russian.findChild<QLabel*>(QStringLiteral("lblL"))->text(), QStringLiteral("-2,145108E7"));
+}
+
+// Every L a throw can give, from the smallest float to the largest, both
+// signs, both separators: lblL shows it whole, leaves alone every text that
+// showed whole before, and keeps at least five significant digits.
+TEST_F(BallTossWindowTest, EveryHeightShowsWholeInLblL) {
+  auto* lblL = Find<QLabel>("lblL");
+  auto fits = [lblL](const QString& text) { return forms::ShowsWhole(*lblL, text); };
+  std::vector<float> values = {std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(),
+                               std::numeric_limits<float>::max(), 0.001234567f, 0.001234564f, 0.0009999999f,
+                               9999999.0f, 21451076.0f};
+  for (int e = -45; e <= 38; ++e)
+    for (double m : {1.0, 1.2345678, 4.4444444, 9.8765432}) {
+      const double v = m * std::pow(10.0, e);
+      if (v <= std::numeric_limits<float>::max() && static_cast<float>(v) != 0.0f)
+        values.push_back(static_cast<float>(v));
+    }
+  const QLocale locales[] = {QLocale::c(), QLocale(QLocale::Russian, QLocale::Russia)};
+  int changed = 0;
+  for (const QLocale& locale : locales)
+    for (const float magnitude : values)
+      for (const float v : {magnitude, -magnitude}) {
+        const QString before = forms::SingleToText(v, locale);
+        const QString shown = forms::SingleToFittingText(v, locale, fits);
+        const bool wholeBefore = RendersWhole(*lblL, before);
+        EXPECT_EQ(fits(before), wholeBefore) << before.toStdString();
+        EXPECT_TRUE(RendersWhole(*lblL, shown)) << shown.toStdString();
+        if (wholeBefore)
+          EXPECT_EQ(shown, before);
+        else
+          ++changed;
+        EXPECT_NEAR(forms::LeadingNumber(shown) / v, 1.0, 5e-5) << shown.toStdString();
+      }
+  EXPECT_GT(changed, 0) << "no text needed shortening: the table misses the wide ones";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -91,6 +92,68 @@ TEST(SingleToText, ShortestWithSevenDigitsInTheLocaleSeparator) {
   }
   EXPECT_EQ(forms::SingleToText(std::numeric_limits<float>::infinity(), c), QString());
   EXPECT_EQ(forms::SingleToText(std::nanf(""), c), QString());
+}
+
+// A text that fits is never changed; one that does not first loses the "+"
+// and the leading zeros of its exponent, then significant digits one by one,
+// down to one digit, which is given whether it fits or not.
+TEST(SingleToFittingText, TriesTheFullTextThenTheShortExponentThenFewerDigits) {
+  const QLocale c(QLocale::C);
+  struct Case {
+    float value;
+    std::vector<const char*> tried;  // every text offered, in order; none fits
+    const char* shown;
+  } const cases[] = {
+      {-21451076.0f,
+       {"-2.145108E+07", "-2.145108E7", "-2.14511E7", "-2.1451E7", "-2.145E7", "-2.15E7", "-2.1E7"},
+       "-2E7"},
+      {1e-5f, {"1E-05", "1E-5", "1E-5", "1E-5", "1E-5", "1E-5", "1E-5"}, "1E-5"},
+      {-0.0001234568f,
+       {"-0.0001234568", "-0.0001234568", "-0.000123457", "-0.00012346", "-0.0001235", "-0.000123",
+        "-0.00012"},
+       "-0.0001"},
+      // Rounding may carry into the next power of ten, and then leaves the
+      // exponent form as the default conversion would.
+      {9.99999e-5f, {"9.99999E-05", "9.99999E-5", "9.99999E-5", "0.0001", "0.0001", "0.0001", "0.0001"}, "0.0001"},
+      {-0.0f, {"0", "0", "0", "0", "0", "0", "0"}, "0"},
+  };
+  for (const auto& k : cases) {
+    std::vector<std::string> tried;
+    const QString text = forms::SingleToFittingText(k.value, c, [&](const QString& t) {
+      tried.push_back(t.toStdString());
+      return false;
+    });
+    EXPECT_EQ(tried, std::vector<std::string>(k.tried.begin(), k.tried.end())) << k.shown;
+    EXPECT_EQ(text, QString::fromLatin1(k.shown));
+  }
+}
+
+TEST(SingleToFittingText, StopsAtTheFirstTextThatFits) {
+  const QLocale c(QLocale::C);
+  const QLocale ru(QLocale::Russian, QLocale::Russia);
+  auto atMost = [](qsizetype n) { return [n](const QString& t) { return t.size() <= n; }; };
+  struct Case {
+    float value;
+    qsizetype room;  // characters
+    const QLocale& locale;
+    const char* shown;
+  } const cases[] = {
+      {0.6959749f, 9, c, "0.6959749"},  // fits as it is: never touched
+      {-21451076.0f, 13, c, "-2.145108E+07"},
+      {-21451076.0f, 12, c, "-2.145108E7"},
+      {-21451076.0f, 11, ru, "-2,145108E7"},
+      {-21451076.0f, 10, ru, "-2,14511E7"},
+      {3.4028235e38f, 11, c, "3.402823E38"},
+      {-1.4e-45f, 8, c, "-1.4E-45"},
+      {-1.4e-45f, 1, c, "-1E-45"},  // nothing fits: the narrowest there is
+      {1.17549435e-38f, 10, ru, "1,1755E-38"},
+      {-0.0001234568f, 8, ru, "-0,00012"},
+  };
+  for (const auto& k : cases)
+    EXPECT_EQ(forms::SingleToFittingText(k.value, k.locale, atMost(k.room)), QString::fromUtf8(k.shown))
+        << k.shown;
+  EXPECT_EQ(forms::SingleToFittingText(std::numeric_limits<float>::infinity(), c, atMost(0)), QString());
+  EXPECT_EQ(forms::SingleToFittingText(std::nanf(""), c, atMost(0)), QString());
 }
 
 }  // namespace

@@ -103,6 +103,35 @@ TEST_F(BallTossWindowTest, WindowAndControlsAtDesignValues) {
             QApplication::palette().color(QPalette::Button));
 }
 
+// "Возьмите исходные данные…" wraps onto two lines one cell (16 pixels at
+// 9.75 pt) apart: the base lines of its two bands of ink, the last row of each
+// band with more than half of its heaviest row's ink, lie 16 rows apart.
+TEST_F(BallTossWindowTest, Label7WrapsOntoTwoLinesOneCellApart) {
+  auto* label = Find<QLabel>("Label7");
+  EXPECT_EQ(label->heightForWidth(label->width()), 32);
+  const QImage image = label->grab().toImage();
+  std::vector<int> ink(image.height(), 0);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) ink[y] += image.pixelColor(x, y) == QColor(Qt::black);
+  std::vector<int> baselines;
+  for (int y = 0; y < image.height();) {
+    if (ink[y] == 0) {
+      ++y;
+      continue;
+    }
+    const int top = y;
+    while (y < image.height() && ink[y] > 0) ++y;
+    const int heaviest = *std::max_element(ink.begin() + top, ink.begin() + y);
+    int base = top;
+    for (int r = top; r < y; ++r)
+      if (2 * ink[r] > heaviest) base = r;
+    baselines.push_back(base);
+  }
+  ASSERT_EQ(baselines.size(), 2u);
+  EXPECT_EQ(baselines[0], 12);  // the ascent, 13, less one
+  EXPECT_EQ(baselines[1] - baselines[0], 16);
+}
+
 TEST_F(BallTossWindowTest, FocusStartsInTxtAAndTabsInDesignOrder) {
   window.show();
   QApplication::setActiveWindow(&window);

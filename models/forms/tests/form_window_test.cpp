@@ -92,6 +92,45 @@ TEST(FormWindow, PlacesControlsAndKeepsTheTabOrder) {
   EXPECT_EQ(QApplication::focusWidget(), a);
 }
 
+// A label's lines stand one text cell apart at every size of the face, and a
+// label sized to its text is one cell tall per line: the second of two equal
+// lines is the first moved down by the cell, pixel for pixel.
+TEST(FormWindow, LabelLinesStandOneCellApart) {
+  struct Case {
+    double points;
+    int cell;
+  } const cases[] = {{8.25, 13}, {9.75, 16}, {12, 20}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.points);
+    forms::FormWindow window({QStringLiteral("frm1"), QStringLiteral("x"), 3000, 1500, QPoint(),
+                              QColor(Qt::green)});
+    const QFont font = forms::SansSerif(c.points);
+    QLabel* label = window.AddLabel(QStringLiteral("lbl1"), QStringLiteral("Мишень Мишень"),
+                                    {0, 0, 1500, 1500}, {QColor(Qt::white), Qt::AlignLeft, font, false});
+    const int word = QFontMetrics(font).horizontalAdvance(QStringLiteral("Мишень"));
+    label->resize(word + 8, 3 * c.cell);
+    EXPECT_EQ(label->heightForWidth(label->width()), 2 * c.cell);
+    QLabel* one = window.AddLabel(QStringLiteral("lbl2"), QStringLiteral("Мишень"), {0, 0, 1500, 1500},
+                                  {QColor(Qt::white), Qt::AlignLeft, font, false});
+    EXPECT_EQ(one->sizeHint().height(), c.cell);
+
+    const QImage image = label->grab().toImage();
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const bool ink = image.pixelColor(x, y) == QColor(Qt::black);
+        inked += ink;
+        const bool below = y + c.cell < image.height() && image.pixelColor(x, y + c.cell) == QColor(Qt::black);
+        if (y < c.cell) {
+          EXPECT_EQ(ink, below) << x << "," << y;
+        } else if (y >= 2 * c.cell) {
+          EXPECT_FALSE(ink) << x << "," << y;
+        }
+      }
+    EXPECT_GT(inked, 20);
+  }
+}
+
 TEST(FormWindow, AppendedLinesScrollIntoView) {
   forms::FormWindow window({QStringLiteral("frm1"), QStringLiteral("x"), 3000, 1500,
                             QPoint(), QColor(Qt::green)});

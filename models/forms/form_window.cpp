@@ -101,6 +101,11 @@ bool ShowsWhole(const QLabel& label, const QString& text) {
   return ink.isEmpty() || (ink.left() >= inner.left() && ink.right() <= inner.right());
 }
 
+void ShowResult(QLabel* label, const QString& meaning, const QString& text) {
+  label->setText(text);
+  label->setAccessibleName(text.isEmpty() ? meaning : meaning + QStringLiteral(": ") + text);
+}
+
 void AppendLine(QListWidget* list, const QString& line) {
   list->addItem(line);
   list->scrollToBottom();

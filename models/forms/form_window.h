@@ -64,6 +64,11 @@ class FormWindow : public QWidget {
 // from the label's indent up to the inner edge of its frame.
 bool ShowsWhole(const QLabel& label, const QString& text);
 
+// Sets the text of a label that shows a result. Its accessible name becomes
+// what it shows, followed by the text when there is one ("Координата X: 5"):
+// a label with a name of its own no longer reads out its text.
+void ShowResult(QLabel* label, const QString& meaning, const QString& text);
+
 // Appends a line to a list box and scrolls so that the newest line shows.
 void AppendLine(QListWidget* list, const QString& line);
 

@@ -7,6 +7,10 @@ namespace {
 
 const QColor kBackground(0x00, 0x00, 0xC0);
 
+// What a screen reader says for the read-out labels, before their numbers.
+const QString kXMeaning = QStringLiteral("Координата X");
+const QString kYMeaning = QStringLiteral("Координата Y");
+
 struct Layout {
   forms::WindowLook window;
   forms::TwipRect pic1, cmd1, cmdUp, cmdL, cmdR, cmdD, cmd2;
@@ -45,10 +49,22 @@ SteeringWindow::SteeringWindow(Variant variant, forms::RandomSource& random, QWi
   auto* cmdR = AddButton(QStringLiteral("cmdR"), QStringLiteral(">"), layout.cmdR);
   auto* cmdD = AddButton(QStringLiteral("cmdD"), QStringLiteral("v"), layout.cmdD);
   auto* cmd2 = AddButton(QStringLiteral("cmd2"), QStringLiteral("Мишень"), layout.cmd2);
+  cmd1->setAccessibleName(QStringLiteral("Точка: поставить точку в случайное место поля"));
+  cmdUp->setAccessibleName(QStringLiteral("Вверх"));
+  cmdL->setAccessibleName(QStringLiteral("Влево"));
+  cmdR->setAccessibleName(QStringLiteral("Вправо"));
+  cmdD->setAccessibleName(QStringLiteral("Вниз"));
+  cmd2->setAccessibleName(QStringLiteral("Мишень: нарисовать мишень"));
+  pic1_->setAccessibleName(QStringLiteral("Поле"));
+  pic1_->setAccessibleDescription(
+      QStringLiteral("Поле 20 на 20 единиц. Красные точки: след точки, по одной после каждой команды. "
+                     "Окружность в середине поля: мишень. Черная точка: где была точка, когда рисовали мишень."));
   if (variant == Variant::ClosedLoop) {
     const forms::LabelLook readout{QColor(Qt::white), Qt::AlignRight, forms::SansSerif(12), false};
     lblX_ = AddLabel(QStringLiteral("lblX"), QString(), {240, 2400, 735, 495}, readout);
     lblY_ = AddLabel(QStringLiteral("lblY"), QString(), {1320, 2400, 735, 495}, readout);
+    forms::ShowResult(lblX_, kXMeaning, QString());
+    forms::ShowResult(lblY_, kYMeaning, QString());
   }
 
   auto on = [this](QPushButton* button, void (SteeringModel::*command)(), bool readout) {
@@ -69,8 +85,8 @@ SteeringWindow::SteeringWindow(Variant variant, forms::RandomSource& random, QWi
 
 void SteeringWindow::ShowReadout() {
   if (!lblX_) return;
-  lblX_->setText(CoordinateText(model_.X()));
-  lblY_->setText(CoordinateText(model_.Y()));
+  forms::ShowResult(lblX_, kXMeaning, CoordinateText(model_.X()));
+  forms::ShowResult(lblY_, kYMeaning, CoordinateText(model_.Y()));
 }
 
 }  // namespace steering

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "models/forms/number_text.h"
+#include "models/forms/testing/accessible_tree.h"
 
 namespace {
 
@@ -244,6 +245,22 @@ TEST_F(BallTossWindowTest, EveryHeightShowsWholeInLblL) {
         EXPECT_NEAR(forms::LeadingNumber(shown) / v, 1.0, 5e-5) << shown.toStdString();
       }
   EXPECT_GT(changed, 0) << "no text needed shortening: the table misses the wide ones";
+}
+
+// A screen reader tells every control apart, and hears the two results with
+// what they are.
+TEST_F(BallTossWindowTest, EveryControlHasARussianNameOfItsOwn) {
+  EXPECT_EQ(forms::testing::SpokenFaults(window), std::vector<std::string>{});
+  EXPECT_EQ(Find<QLabel>("lblL")->accessibleName(), QStringLiteral("Высота попадания в мишень L, м"));
+  EXPECT_FALSE(Find<QWidget>("pic1")->accessibleDescription().isEmpty());
+
+  Throw("18", "90", "30", "1");
+  EXPECT_EQ(forms::testing::SpokenFaults(window), std::vector<std::string>{});
+  EXPECT_EQ(Find<QLabel>("lblL")->accessibleName(), QStringLiteral("Высота попадания в мишень L, м: -2.145108E7"));
+  EXPECT_EQ(Find<QLabel>("lblM")->accessibleName(), QStringLiteral("Результат броска: Недолет"));
+  Throw("", "90", "30", "1");  // no number: the results empty again
+  EXPECT_EQ(Find<QLabel>("lblM")->accessibleName(), QStringLiteral("Результат броска"));
+
 }
 
 }  // namespace

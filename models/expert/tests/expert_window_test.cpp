@@ -6,6 +6,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "models/forms/testing/accessible_tree.h"
 #include "models/forms/testing/scripted_question_box.h"
 
 namespace {
@@ -105,6 +109,18 @@ TEST_P(ExpertWindowTest, ListScrollsToItsNewestLine) {
   QListWidgetItem* newest = List()->item(24);
   EXPECT_TRUE(List()->viewport()->rect().contains(List()->visualItemRect(newest)));
   EXPECT_FALSE(List()->viewport()->rect().intersects(List()->visualItemRect(List()->item(0))));
+}
+
+// The button and the list have Russian names of their own, the list a
+// description too; equal lines in the list are its content, not controls.
+TEST_P(ExpertWindowTest, EveryControlHasARussianNameOfItsOwn) {
+  EXPECT_EQ(forms::testing::SpokenFaults(window), std::vector<std::string>{});
+  Run("YY");
+  Run("YY");
+  ASSERT_EQ(List()->count(), 2);
+  EXPECT_EQ(forms::testing::SpokenFaults(window), std::vector<std::string>{});
+  EXPECT_FALSE(List()->accessibleDescription().isEmpty());
+  EXPECT_NE(Button()->accessibleName(), List()->accessibleName());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, ExpertWindowTest, ::testing::ValuesIn(kDesigns),

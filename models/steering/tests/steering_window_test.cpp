@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "models/forms/testing/accessible_tree.h"
 #include "models/forms/testing/scripted_random.h"
 
 namespace {
@@ -137,6 +141,26 @@ TEST_P(SteeringWindowTest, FarOffPointStaysSafe) {
     EXPECT_EQ(Find<QLabel>("lblX")->text(), QStringLiteral("-290"));
   }
   EXPECT_EQ(At(10, 10), QColor(Qt::red));  // the far-off black dot lands nowhere
+}
+
+// The arrows say where they move, every control has a name of its own, and
+// the read-out is heard with what it shows.
+TEST_P(SteeringWindowTest, EveryControlHasARussianNameOfItsOwn) {
+  EXPECT_EQ(forms::testing::SpokenFaults(window), std::vector<std::string>{});
+  const std::pair<const char*, const char*> arrows[] = {
+      {"cmdUp", "Вверх"}, {"cmdD", "Вниз"}, {"cmdL", "Влево"}, {"cmdR", "Вправо"}};
+  for (const auto& [name, spoken] : arrows) EXPECT_EQ(Find(name)->accessibleName(), QString::fromUtf8(spoken));
+  EXPECT_FALSE(Find<QWidget>("pic1")->accessibleDescription().isEmpty());
+
+  random.numbers = {0.5, 0.25};  // X = 10, Y = 5
+  Click("cmd1");
+  Click("cmdL");
+  Click("cmd2");
+  EXPECT_EQ(forms::testing::SpokenFaults(window), std::vector<std::string>{});
+  if (ClosedLoop()) {
+    EXPECT_EQ(Find<QLabel>("lblX")->accessibleName(), QStringLiteral("Координата X: 9"));
+    EXPECT_EQ(Find<QLabel>("lblY")->accessibleName(), QStringLiteral("Координата Y: 5"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModels, SteeringWindowTest, ::testing::ValuesIn(kDesigns),

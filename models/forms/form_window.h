@@ -60,8 +60,9 @@ class FormWindow : public QWidget {
              const std::optional<QFont>& font);
 };
 
-// Whether a one-line text set on a left-aligned label shows whole: its ink
-// from the label's indent up to the inner edge of its frame.
+// Whether a text set on a left-aligned label shows whole: on one line, not
+// wrapped, with its ink from the label's indent up to the inner edge of its
+// frame.
 bool ShowsWhole(const QLabel& label, const QString& text);
 
 // Sets the text of a label that shows a result. Its accessible name becomes

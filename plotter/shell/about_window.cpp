@@ -10,13 +10,13 @@ namespace plotter {
 
 void ClickableLabel::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) pressed_ = true;
-  QLabel::mousePressEvent(event);
+  CellLabel::mousePressEvent(event);
 }
 
 void ClickableLabel::mouseReleaseEvent(QMouseEvent* event) {
   const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
   if (event->button() == Qt::LeftButton) pressed_ = false;
-  QLabel::mouseReleaseEvent(event);
+  CellLabel::mouseReleaseEvent(event);
   if (click) emit clicked();
 }
 
@@ -30,7 +30,7 @@ TForm1::TForm1(plotter::UrlOpener& opener, QWidget* parent) : QDialog(parent), o
   move(402, 346);
   resize(223, 64);
 
-  auto* label1 = new QLabel(QString::fromUtf8(PLOTTER_ABOUT_MAKER), this);
+  auto* label1 = new CellLabel(QString::fromUtf8(PLOTTER_ABOUT_MAKER), this);
   label1->setObjectName(QStringLiteral("Label1"));
   label1->setGeometry(40, 16, 140, 13);
   label1->adjustSize();

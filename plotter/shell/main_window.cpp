@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "common/text_cell.h"
 #include "plotter/navigation/navigation.h"
 #include "plotter/shell/background_drawing.h"
 #include "plotter/shell/cp1251_text.h"
@@ -164,7 +165,7 @@ void TForm2::BuildControls() {
   connect(graph_, &plotter::GraphView::clicked, this, &TForm2::GraphClick);
   connect(graph_, &plotter::GraphView::pointerMoved, this, &TForm2::GraphMouseMove);
 
-  label3_ = new QLabel(client);
+  label3_ = new CellLabel(client);
   label3_->setObjectName(QStringLiteral("Label3"));
   label3_->setGeometry(11, 455, 99, 13);
   SetLabelText(label3_, QStringLiteral("Выбранная точка - "));
@@ -219,7 +220,7 @@ void TForm2::BuildControls() {
   view_ = new QGroupBox(QStringLiteral("Вид"), client);
   view_->setObjectName(QStringLiteral("View"));
   view_->setGeometry(406, 306, 140, 119);
-  auto* label1 = new QLabel(view_);
+  auto* label1 = new CellLabel(view_);
   label1->setObjectName(QStringLiteral("Label1"));
   label1->setGeometry(12, 22, 51, 13);
   SetLabelText(label1, QStringLiteral("Точность:"));
@@ -237,11 +238,11 @@ void TForm2::BuildControls() {
   inform_ = new QGroupBox(QStringLiteral("Информация"), client);
   inform_->setObjectName(QStringLiteral("Inform"));
   inform_->setGeometry(159, 306, 241, 73);
-  coordinat_ = new QLabel(inform_);
+  coordinat_ = new CellLabel(inform_);
   coordinat_->setObjectName(QStringLiteral("coordinat"));
   coordinat_->setGeometry(10, 19, 45, 13);
   SetLabelText(coordinat_, QStringLiteral("coordinat"));
-  label2_ = new QLabel(inform_);
+  label2_ = new CellLabel(inform_);
   label2_->setObjectName(QStringLiteral("Label2"));
   label2_->setGeometry(10, 33, 31, 13);
   SetLabelText(label2_, QStringLiteral("Label2"));

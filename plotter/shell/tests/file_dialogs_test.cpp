@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QRegularExpression>
 #include <QScreen>
@@ -28,6 +29,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "plotter/shell/application.h"
 #include "plotter/shell/qt_seams.h"
@@ -70,9 +72,9 @@ class FileDialogsTest : public ::testing::Test {
   }
 
   // Opens a dialog through `ask` and runs `inspect` on it once its rows are in
-  // and fitted; then cancels it.
-  void WithDialog(const std::function<std::optional<std::string>()>& ask,
-                  const std::function<void(QFileDialog&)>& inspect) {
+  // and fitted; then cancels it unless `inspect` closed it. Returns the answer.
+  std::optional<std::string> WithDialog(const std::function<std::optional<std::string>()>& ask,
+                                        const std::function<void(QFileDialog&)>& inspect) {
     bool inspected = false;
     QElapsedTimer clock;
     clock.start();
@@ -91,12 +93,18 @@ class FileDialogsTest : public ::testing::Test {
           inspect(*dialog);
           inspected = true;
         }
-        dialog->reject();
+        if (dialog->isVisible()) dialog->reject();
       }
     });
     poll.start(50);
-    EXPECT_FALSE(ask().has_value()) << "cancelled";
+    std::optional<std::string> answer = ask();
     EXPECT_TRUE(inspected) << "the dialog never showed the folder's five entries";
+    return answer;
+  }
+
+  std::string Where() const { return QFile::encodeName(folder.path() + QLatin1Char('/')).toStdString(); }
+  std::string PathOf(const char* name) const {
+    return QFile::encodeName(folder.filePath(QString::fromUtf8(name))).toStdString();
   }
 
   void ExpectRussianAndWhole(QFileDialog& dialog) {
@@ -184,21 +192,60 @@ class FileDialogsTest : public ::testing::Test {
 };
 
 TEST_F(FileDialogsTest, OpenIsRussianAndWhole) {
-  const std::string where = QFile::encodeName(folder.path() + QLatin1Char('/')).toStdString();
-  WithDialog([&] { return dialogs.AskOpenPath(where, "Проекты CVN|*.cvn"); },
-             [&](QFileDialog& dialog) {
-               EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
-               ExpectRussianAndWhole(dialog);
-             });
+  const auto answer = WithDialog([&] { return dialogs.AskOpenPath(Where(), "Проекты CVN|*.cvn"); },
+                                 [&](QFileDialog& dialog) {
+                                   EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
+                                   ExpectRussianAndWhole(dialog);
+                                 });
+  EXPECT_FALSE(answer.has_value()) << "cancelled";
 }
 
 TEST_F(FileDialogsTest, SaveIsRussianAndWhole) {
-  const std::string where = QFile::encodeName(folder.path() + QLatin1Char('/')).toStdString();
-  WithDialog([&] { return dialogs.AskSavePath(where, "Проекты CVN|*.cvn"); },
-             [&](QFileDialog& dialog) {
-               EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
-               ExpectRussianAndWhole(dialog);
-             });
+  const auto answer = WithDialog([&] { return dialogs.AskSavePath(Where(), "Проекты CVN|*.cvn"); },
+                                 [&](QFileDialog& dialog) {
+                                   EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
+                                   ExpectRussianAndWhole(dialog);
+                                 });
+  EXPECT_FALSE(answer.has_value()) << "cancelled";
+}
+
+// The view that writes the sizes sits between the dialog and its model: a row
+// still opens, a folder is still entered, a typed name still answers.
+TEST_F(FileDialogsTest, ChoosingStillWorksThroughTheSizesView) {
+  const auto row = [](QFileDialog& dialog, const char* name) {
+    auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    const QAbstractItemModel* model = tree->model();
+    for (int r = 0; r < model->rowCount(tree->rootIndex()); ++r) {
+      const QModelIndex index = model->index(r, 0, tree->rootIndex());
+      if (index.data().toString() == QString::fromUtf8(name)) return std::make_pair(tree, index);
+    }
+    ADD_FAILURE() << "no row " << name;
+    return std::make_pair(tree, QModelIndex());
+  };
+  // The row made current and Enter pressed on the list, as a pupil picks it.
+  const auto activate = [](const std::pair<QTreeView*, QModelIndex>& at) {
+    at.first->setFocus();
+    at.first->setCurrentIndex(at.second);
+    QTest::keyClick(at.first, Qt::Key_Return);
+  };
+  const auto chosen = WithDialog([&] { return dialogs.AskOpenPath(Where(), "Проекты CVN|*.cvn"); },
+                                 [&](QFileDialog& dialog) {
+                                   activate(row(dialog, "синус.cvn"));
+                                 });
+  EXPECT_EQ(chosen, PathOf("синус.cvn"));
+
+  QString entered;
+  const auto typed = WithDialog([&] { return dialogs.AskSavePath(Where(), "Проекты CVN|*.cvn"); },
+                                [&](QFileDialog& dialog) {
+                                  activate(row(dialog, "Мои проекты"));
+                                  entered = dialog.directory().dirName();
+                                  auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                                  ASSERT_NE(name, nullptr);
+                                  name->setText(QStringLiteral("новый"));
+                                  QTest::keyClick(name, Qt::Key_Return);  // the dialog's default button
+                                });
+  EXPECT_EQ(entered.toStdString(), "Мои проекты");
+  EXPECT_EQ(typed, PathOf("Мои проекты/новый")) << "no extension added";
 }
 
 }  // namespace

@@ -10,4 +10,4 @@ start_xvfb
 home="$SMOKE_TMP/ученица-Мария-Петрова"
 mkdir -p "$home"
 env -u QT_QPA_PLATFORM -u LANGUAGE -u XDG_CONFIG_HOME QT_QPA_PLATFORM=xcb \
-  HOME="$home" LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 "$tests"
+  HOME="$home" LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 "$tests" "${@:2}"

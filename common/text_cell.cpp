@@ -3,7 +3,9 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QList>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QStyle>
 #include <QStyleOption>
@@ -26,6 +28,10 @@ int TextCellHeight(const QFont& font) {
   const int fallback = QFontMetrics(font).height();
   const QRawFont raw = QRawFont::fromFont(font);
   if (!raw.isValid()) return fallback;
+  // A face without outlines draws from its bitmap strikes, each in a cell of
+  // its own, which Qt's height is.
+  const QList<quint32> glyphs = raw.glyphIndexesForString(QStringLiteral("x"));
+  if (glyphs.isEmpty() || raw.pathForGlyph(glyphs.front()).isEmpty()) return fallback;
   const QByteArray head = raw.fontTable("head");
   const QByteArray os2 = raw.fontTable("OS/2");
   if (head.size() < kHeadUnitsPerEm + 2 || os2.size() < kOs2WinDescent + 2) return fallback;

@@ -8,8 +8,9 @@ class QFont;
 // The height of one line of text in `font` as the Windows toolkit measures
 // it (the text metric's cell height): the character height plus the face's
 // internal leading, from the ascent and descent the face declares for
-// Windows, each rounded at the font's pixel size. Qt's own line height where
-// the face declares none.
+// Windows, each rounded at the font's pixel size. A bitmap face's strike
+// carries its cell, and Qt's own line height is that; Qt's height serves too
+// where an outline face declares no metrics.
 int TextCellHeight(const QFont& font);
 
 // A plain-text label whose lines stand one text cell apart and which sizes

@@ -50,6 +50,19 @@ TEST(TextCellHeight, TahomaMeasuresAsTheWindowsToolkit) {
   }
 }
 
+TEST(TextCellHeight, TheModelsBitmapFaceTakesEachStrikesCell) {
+  const struct {
+    int pixels;
+    int cell;
+  } cases[] = {{11, 13}, {13, 16}, {16, 20}};
+  for (const auto& c : cases) {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(c.pixels);
+    if (QFontInfo(font).family() != QStringLiteral("MS Sans Serif")) GTEST_SKIP() << "fonts-wine's MS Sans Serif is not installed";
+    EXPECT_EQ(TextCellHeight(font), c.cell) << c.pixels << " px";
+  }
+}
+
 // A one-line QLabel sized to its text: what each line of a cell label must look like.
 QImage PlainLine(const QString& text, const QFont& font) {
   QLabel plain(text);

@@ -48,6 +48,8 @@ grep -v '^running with root privileges' "$SMOKE_TMP/lintian.log" || echo "(no ta
 
 tree="$SMOKE_TMP/root"
 dpkg-deb -x "$deb" "$tree"
+# The bundle's own Russian texts, which the programs load beside Qt's.
+[ -s "$tree/usr/share/course-bundle/translations/course_bundle_ru.qm" ] || fail "the package carries no course_bundle_ru.qm"
 
 # ---- the programs from the unpacked tree -------------------------------------
 start_xvfb

@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-qpa-plugins
   libgl-dev libxkbcommon-dev
   libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev
-  fonts-wine fontconfig qt6-translations-l10n
+  fonts-wine fontconfig qt6-translations-l10n qt6-l10n-tools
   xvfb xauth xdotool imagemagick x11-utils libx11-dev
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
   desktop-file-utils appstream libxml2-utils lintian dpkg-dev fakeroot file xclip

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "common/enter_key.h"
 #include "common/qt_translation.h"
 #include "common/wine_fonts.h"
 
@@ -12,6 +13,7 @@ namespace forms {
 void PrepareProgram(QApplication& app) {
   RegisterWineFonts();
   InstallQtRussianTranslation(app);
+  InstallEnterPressesFocusedButton(app);
 }
 
 void UseWindowFont(const QWidget& window) { QApplication::setFont(window.font()); }

@@ -27,6 +27,7 @@ for c in "${commands[@]}"; do
   )
 done
 expected+=(
+  "644 usr/share/course-bundle/translations/course_bundle_ru.qm"
   "644 usr/share/mime/packages/curvenest.xml"
   "644 usr/share/doc/course-bundle/copyright"
   "644 usr/share/doc/course-bundle/changelog.gz"

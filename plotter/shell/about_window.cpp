@@ -10,13 +10,13 @@ namespace plotter {
 
 void ClickableLabel::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) pressed_ = true;
-  QLabel::mousePressEvent(event);
+  CellLabel::mousePressEvent(event);
 }
 
 void ClickableLabel::mouseReleaseEvent(QMouseEvent* event) {
   const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
   if (event->button() == Qt::LeftButton) pressed_ = false;
-  QLabel::mouseReleaseEvent(event);
+  CellLabel::mouseReleaseEvent(event);
   if (click) emit clicked();
 }
 
@@ -30,10 +30,13 @@ TForm1::TForm1(plotter::UrlOpener& opener, QWidget* parent) : QDialog(parent), o
   move(402, 346);
   resize(223, 64);
 
-  auto* label1 = new QLabel(QString::fromUtf8(PLOTTER_ABOUT_MAKER), this);
+  auto* label1 = new CellLabel(QString::fromUtf8(PLOTTER_ABOUT_MAKER), this);
   label1->setObjectName(QStringLiteral("Label1"));
   label1->setGeometry(40, 16, 140, 13);
   label1->adjustSize();
+  // What a screen reader says: the maker's line, and where the link leads.
+  label1->setAccessibleName(label1->text().isEmpty() ? QStringLiteral("Автор программы") : label1->text());
+  label1->setAccessibleDescription(QStringLiteral("Автор программы"));
 
   auto* label2 = new plotter::ClickableLabel(QString::fromUtf8(PLOTTER_ABOUT_SHOWN_URL), this);
   label2->setObjectName(QStringLiteral("Label2"));
@@ -43,6 +46,8 @@ TForm1::TForm1(plotter::UrlOpener& opener, QWidget* parent) : QDialog(parent), o
   label2->setPalette(palette);
   label2->setCursor(Qt::PointingHandCursor);
   label2->adjustSize();
+  label2->setAccessibleName(QStringLiteral("Сайт автора: ") + label2->text());
+  label2->setAccessibleDescription(QStringLiteral("Щелчок открывает страницу автора в браузере"));
   connect(label2, &plotter::ClickableLabel::clicked, this, &TForm1::Label2Click);
 }
 

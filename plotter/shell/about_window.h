@@ -2,19 +2,19 @@
 #pragma once
 
 #include <QDialog>
-#include <QLabel>
 #include <string>
 
+#include "common/text_cell.h"
 #include "plotter/toolkit/seams.h"
 
 namespace plotter {
 
 // A label that reports a left click, as the toolkit's OnClick of a label.
-class ClickableLabel : public QLabel {
+class ClickableLabel : public CellLabel {
   Q_OBJECT
 
  public:
-  using QLabel::QLabel;
+  using CellLabel::CellLabel;
 
  signals:
   void clicked();

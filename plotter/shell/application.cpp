@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <exception>
 
+#include "common/enter_key.h"
 #include "common/qt_translation.h"
 #include "common/wine_fonts.h"
 #include "plotter/toolkit/raster_canvas.h"
@@ -22,6 +23,7 @@ void SetUpApplication(QApplication& app) {
   RegisterWineFonts();
   QApplication::setFont(RasterCanvas::WindowFont());
   InstallQtRussianTranslation(app);
+  InstallEnterPressesFocusedButton(app);
 }
 
 bool PlotterApplication::notify(QObject* receiver, QEvent* event) {

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "common/text_cell.h"
 #include "plotter/navigation/navigation.h"
 #include "plotter/shell/background_drawing.h"
 #include "plotter/shell/cp1251_text.h"
@@ -64,6 +65,51 @@ class FixedRowDelegate : public QAbstractItemDelegate {
   QPointer<QAbstractItemDelegate> styled_;
   int rowHeight_;
 };
+
+// What a screen reader says for each control, in the pupil's language; set
+// once, they change no pixel (and no tooltip: the design has no hints).
+void NameForScreenReaders(QWidget* client) {
+  static const struct {
+    const char* control;
+    const char* name;
+    const char* description;
+  } names[] = {
+      {"Graph", "График",
+       "Координатная плоскость с графиками функций y1–y10. Щелчок выполняет выбранное действие: "
+       "увеличение, уменьшение, перенос точки в середину или выбор точки"},
+      {"Func", "Формула", "Формула функции, выбранной в списке слева"},
+      {"Items", "Номер функции", "Какую из десяти функций, y1–y10, показывает поле формулы"},
+      {"BuildB", "Строить графики", "Строит графики всех введённых функций"},
+      {"ClearB", "Очистить график", "Стирает графики, оставляя сетку и оси"},
+      {"Mash", "Масштабирование", nullptr},
+      {"Navigation", "Навигация", nullptr},
+      {"View", "Вид", nullptr},
+      {"Inform", "Информация", nullptr},
+      {"Button1", "Серединная точка", "Следующий щелчок по графику переносит эту точку в середину"},
+      {"Edit1", "Точность построения", "Число шагов по оси x; пусто означает 1000"},
+  };
+  for (const auto& entry : names) {
+    auto* control = client->findChild<QWidget*>(QLatin1String(entry.control));
+    if (!control) continue;
+    control->setAccessibleName(QString::fromUtf8(entry.name));
+    if (entry.description) control->setAccessibleDescription(QString::fromUtf8(entry.description));
+  }
+}
+
+QString TrigMarksButtonName(bool trig) {
+  return trig ? QStringLiteral("Обычная разметка") : QStringLiteral("Тригонометрическая разметка");
+}
+
+// A label's name is what it shows, said as a sentence; the design's
+// placeholder text, its own name, gives way to what the label is for.
+QString LabelName(const QLabel* label, const QString& text) {
+  const QString name = label->objectName();
+  if (name == QLatin1String("coordinat"))
+    return text == name ? QStringLiteral("Положение указателя")
+                        : QStringLiteral("Положение указателя: ") + text.simplified();
+  if (text == name) return QStringLiteral("Масштаб и точность");
+  return QString(text).replace(QLatin1Char('\n'), QStringLiteral(", ")).simplified();
+}
 
 int Right(const QWidget* w) { return w->x() + w->width(); }
 int Bottom(const QWidget* w) { return w->y() + w->height(); }
@@ -121,22 +167,24 @@ void TForm2::BuildMenu() {
 }
 
 QToolButton* TForm2::AddSpeedButton(QWidget* group, const char* name, int left, int top, void (TForm2::*handler)()) {
+  // The picture, and what a screen reader says for the button that has no caption.
   static const struct {
     const char* button;
     const char* icon;
+    const char* name;
   } icons[] = {
-      {"SpeedButton1", "zoom_in"},
-      {"SpeedButton2", "zoom_out"},
-      {"SpeedButton3", "zoom_reset"},
-      {"SpeedButton4", "arrow_up"},
-      {"SpeedButton5", "disc"},
-      {"SpeedButton6", "arrow_right"},
-      {"SpeedButton7", "arrow_down"},
-      {"SpeedButton8", "arrow_left"},
-      {"SpeedButton9", "axes_centre"},
-      {"SpeedButton10", "axes_lower_left"},
-      {"SpeedButton11", "axes_middle_left"},
-      {"SpeedButton12", "pointer"},
+      {"SpeedButton1", "zoom_in", "Увеличить"},
+      {"SpeedButton2", "zoom_out", "Уменьшить"},
+      {"SpeedButton3", "zoom_reset", "Масштаб 1:1"},
+      {"SpeedButton4", "arrow_up", "Вверх"},
+      {"SpeedButton5", "disc", "Начало координат"},
+      {"SpeedButton6", "arrow_right", "Вправо"},
+      {"SpeedButton7", "arrow_down", "Вниз"},
+      {"SpeedButton8", "arrow_left", "Влево"},
+      {"SpeedButton9", "axes_centre", "Оси в центре"},
+      {"SpeedButton10", "axes_lower_left", "Оси в левом нижнем углу"},
+      {"SpeedButton11", "axes_middle_left", "Оси у левого края"},
+      {"SpeedButton12", "pointer", "Выбор точки"},
   };
   auto* button = new QToolButton(group);
   button->setObjectName(QString::fromLatin1(name));
@@ -144,8 +192,9 @@ QToolButton* TForm2::AddSpeedButton(QWidget* group, const char* name, int left, 
   button->setIconSize(QSize(24, 24));
   button->setFocusPolicy(Qt::NoFocus);  // speed buttons never take the focus
   for (const auto& entry : icons) {
-    if (qstrcmp(entry.button, name) == 0)
-      button->setIcon(QIcon(QStringLiteral(":/plotter/icons/%1.svg").arg(QString::fromLatin1(entry.icon))));
+    if (qstrcmp(entry.button, name) != 0) continue;
+    button->setIcon(QIcon(QStringLiteral(":/plotter/icons/%1.svg").arg(QString::fromLatin1(entry.icon))));
+    button->setAccessibleName(QString::fromUtf8(entry.name));
   }
   connect(button, &QToolButton::clicked, this, handler);
   return button;
@@ -164,7 +213,7 @@ void TForm2::BuildControls() {
   connect(graph_, &plotter::GraphView::clicked, this, &TForm2::GraphClick);
   connect(graph_, &plotter::GraphView::pointerMoved, this, &TForm2::GraphMouseMove);
 
-  label3_ = new QLabel(client);
+  label3_ = new CellLabel(client);
   label3_->setObjectName(QStringLiteral("Label3"));
   label3_->setGeometry(11, 455, 99, 13);
   SetLabelText(label3_, QStringLiteral("Выбранная точка - "));
@@ -219,7 +268,7 @@ void TForm2::BuildControls() {
   view_ = new QGroupBox(QStringLiteral("Вид"), client);
   view_->setObjectName(QStringLiteral("View"));
   view_->setGeometry(406, 306, 140, 119);
-  auto* label1 = new QLabel(view_);
+  auto* label1 = new CellLabel(view_);
   label1->setObjectName(QStringLiteral("Label1"));
   label1->setGeometry(12, 22, 51, 13);
   SetLabelText(label1, QStringLiteral("Точность:"));
@@ -237,11 +286,11 @@ void TForm2::BuildControls() {
   inform_ = new QGroupBox(QStringLiteral("Информация"), client);
   inform_->setObjectName(QStringLiteral("Inform"));
   inform_->setGeometry(159, 306, 241, 73);
-  coordinat_ = new QLabel(inform_);
+  coordinat_ = new CellLabel(inform_);
   coordinat_->setObjectName(QStringLiteral("coordinat"));
   coordinat_->setGeometry(10, 19, 45, 13);
   SetLabelText(coordinat_, QStringLiteral("coordinat"));
-  label2_ = new QLabel(inform_);
+  label2_ = new CellLabel(inform_);
   label2_->setObjectName(QStringLiteral("Label2"));
   label2_->setGeometry(10, 33, 31, 13);
   SetLabelText(label2_, QStringLiteral("Label2"));
@@ -255,11 +304,14 @@ void TForm2::BuildControls() {
   setTabOrder(button1, edit1_);
   setTabOrder(edit1_, button2_);
   func_->setFocus();
+  NameForScreenReaders(client);
+  button2_->setAccessibleName(TrigMarksButtonName(false));
 }
 
 void TForm2::SetLabelText(QLabel* label, const QString& text) {
   label->setText(text);
   label->adjustSize();
+  label->setAccessibleName(LabelName(label, text));
 }
 
 // ---- placement -------------------------------------------------------------
@@ -490,6 +542,7 @@ void TForm2::Button1Click() { plotter::ArmCentre(state_); }
 void TForm2::Button2Click() {
   const bool trig = plotter::ToggleTrigMarks(state_);
   button2_->setText(trig ? QStringLiteral("Обычная разметка") : QStringLiteral("Тригоном.разметка"));
+  button2_->setAccessibleName(TrigMarksButtonName(trig));
   Redraw();
 }
 

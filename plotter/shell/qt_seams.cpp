@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include "common/file_dialogs.h"
+
 namespace plotter {
 
 QString QtFileFilter(const std::string& toolkitFilter) {
@@ -58,6 +60,7 @@ std::optional<std::string> AskPath(QWidget* owner, const std::string& startFolde
   const std::string folder = DialogStartFolder(startFolder, FolderWritable, HomeFolder());
   dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(folder)));
   dialog.setDefaultSuffix(QString());
+  FitFileDialog(dialog);  // Russian sizes, whole columns
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return std::nullopt;

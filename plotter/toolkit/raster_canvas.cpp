@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace plotter {
 
@@ -57,6 +58,18 @@ Wide CeilDiv(Wide n, std::int64_t d) {
 // Dots are counted from the true start: an odd number of pixels skipped before
 // the walk begins shifts them by one.
 bool StartsOnDot(long double skipped) { return std::fmod(std::round(skipped), 2.0L) == 0; }
+
+// An end beyond the range along one axis (a row that overflowed to infinity)
+// lies farther that way than any finite point: at the largest double it keeps
+// the segment's direction across the canvas, where the farther end moves no
+// pixel. False for an end without a direction: a NaN, or infinite on both axes.
+bool BringInFarEnd(double& x, double& y) {
+  if (std::isnan(x) || std::isnan(y) || (std::isinf(x) && std::isinf(y))) return false;
+  constexpr double kFarthest = std::numeric_limits<double>::max();
+  if (std::isinf(x)) x = std::copysign(kFarthest, x);
+  if (std::isinf(y)) y = std::copysign(kFarthest, y);
+  return true;
+}
 
 // Cohen–Sutherland against the rectangle. Each cut is interpolated from the
 // other endpoint, the one nearer the rectangle, so a point 1e30 pixels away
@@ -176,7 +189,7 @@ void RasterCanvas::Rasterise(double x0, double y0, double x1, double y1) {
   // precision fall on the pixel of the one before.
   if (x0 == x1 && y0 == y1) return;
   if (WalkInside(x0, y0, x1, y1)) return;
-  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
+  if (!BringInFarEnd(x0, y0) || !BringInFarEnd(x1, y1)) return;
   // Wholly beyond one edge, even after rounding: the common case outside, decided at once.
   if (std::max(x0, x1) < -1 || std::min(x0, x1) > width_ || std::max(y0, y1) < -1 ||
       std::min(y0, y1) > height_)

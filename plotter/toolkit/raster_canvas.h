@@ -16,7 +16,8 @@ namespace plotter {
 // The canvas of Graph drawn into a QImage. Lines follow the platform line rule
 // (start pixel in, end pixel out, Bresenham). A line that leaves the image
 // keeps inside exactly the pixels of its whole walk; endpoints beyond 2^60 are
-// first cut far outside, so no coordinate is ever converted out of range.
+// first cut far outside, so no coordinate is ever converted out of range. An
+// end at infinity on one axis is drawn as the farthest finite end that way.
 class RasterCanvas : public Canvas {
  public:
   // A white image of the given size (negative sizes count as 0).

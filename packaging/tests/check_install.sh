@@ -40,7 +40,9 @@ diff -u <(printf '%s\n' "${expected[@]}" | sort -k2) \
 share="$root/usr/share"
 for c in "${commands[@]}"; do
   desktop="$share/applications/$c.desktop"
-  desktop-file-validate "$desktop" || fail "$c.desktop is not valid"
+  # Not a hint either: a hint names a menu fault, such as two main categories.
+  said="$(desktop-file-validate "$desktop" 2>&1)" || fail "$c.desktop is not valid: $said"
+  [ -z "$said" ] || fail "desktop-file-validate: $said"
   metainfo="$share/metainfo/$prefix.$c.metainfo.xml"
   said="$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1)" || fail "$c metainfo is not valid: $said"
   [ "$said" = "✔ Validation was successful." ] || fail "$c metainfo: $said"
@@ -56,11 +58,17 @@ for c in "${commands[@]}"; do
     || fail "$c metainfo does not launch $c.desktop"
   grep -q '<summary xml:lang="ru">' "$share/metainfo/$prefix.$c.metainfo.xml" || fail "$c metainfo has no Russian summary"
   gzip -t "$share/man/man1/$c.1.gz" || fail "$c.1.gz is not gzip"
+  # One main category, Education, and the subject: the menus then list the
+  # six programs together (packaging/tests/menu_layout.py checks two desktops).
   case "$c" in
     curvenest) want_categories="Education;Math;" want_class=Curvenest ;;
-    *) want_categories="Education;Science;" want_class="$c" ;;
+    balltoss) want_categories="Education;Physics;" want_class="$c" ;;
+    closedloop | openloop) want_categories="Education;ComputerScience;" want_class="$c" ;;
+    plasticid | fertid) want_categories="Education;Chemistry;" want_class="$c" ;;
   esac
   [ "$(key Categories)" = "$want_categories" ] || fail "$c.desktop has categories '$(key Categories)'"
+  said="$(grep -o '<category>[^<]*</category>' "$metainfo" | sed 's/<[^>]*>//g' | tr '\n' ';')"
+  [ "$said" = "$want_categories" ] || fail "$c metainfo has categories '$said', its menu entry '$want_categories'"
   [ "$(key StartupWMClass)" = "$want_class" ] || fail "$c.desktop expects window class '$(key StartupWMClass)'"
 done
 

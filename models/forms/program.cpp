@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "common/qt_translation.h"
+#include "common/user_settings.h"
 #include "common/wine_fonts.h"
 
 namespace forms {
@@ -12,6 +13,7 @@ namespace forms {
 void PrepareProgram(QApplication& app) {
   RegisterWineFonts();
   InstallQtRussianTranslation(app);
+  KeepQtSettingsInMemory(app);
 }
 
 void UseWindowFont(const QWidget& window) { QApplication::setFont(window.font()); }

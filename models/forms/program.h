@@ -7,7 +7,8 @@ class QWidget;
 namespace forms {
 
 // What every model program needs before its window: the Windows faces of
-// fonts-wine, and Qt's own Russian texts for the standard buttons and menus.
+// fonts-wine, Qt's own Russian texts for the standard buttons and menus, and
+// no settings file of Qt's own.
 void PrepareProgram(QApplication& app);
 
 // The window's font becomes the application's, so message boxes and the text

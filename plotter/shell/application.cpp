@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "common/qt_translation.h"
+#include "common/user_settings.h"
 #include "common/wine_fonts.h"
 #include "plotter/toolkit/raster_canvas.h"
 
@@ -22,6 +23,7 @@ void SetUpApplication(QApplication& app) {
   RegisterWineFonts();
   QApplication::setFont(RasterCanvas::WindowFont());
   InstallQtRussianTranslation(app);
+  KeepQtSettingsInMemory(app);
 }
 
 bool PlotterApplication::notify(QObject* receiver, QEvent* event) {

@@ -107,4 +107,16 @@ done
 [ -f "$source_dir/LICENSE" ] && grep -qx 'SPDX-License-Identifier: GPL-3.0-or-later' "$source_dir/LICENSE" \
   || fail "LICENSE does not name the licence"
 
+# Asked for, the install strips every program, the renamed plotter too.
+stripped="$root/stripped"
+DESTDIR="$stripped" cmake --install "$build" --prefix /usr --strip >/dev/null 2>&1 || fail "cmake --install --strip failed"
+for c in "${commands[@]}"; do
+  said="$(file -b "$stripped/usr/bin/$c")"
+  case "$said" in
+    ELF*", stripped"*) ;;
+    *) fail "--strip left $c as: $said" ;;
+  esac
+done
+rm -rf "$stripped"
+
 echo "install check: ok (${#expected[@]} files)"

@@ -1,8 +1,14 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
+# Without BUNDLE_TESTS both helpers add nothing: a lean build needs neither
+# GoogleTest nor Qt Test, and ctest then finds no test.
+
 # bundle_add_gtest(NAME name SOURCES ... [LIBS ...] [QT])
 # A GoogleTest suite registered with CTest. QT suites get a QApplication
 # (offscreen) from the shared test main; the others use gtest_main.
 function(bundle_add_gtest)
+  if(NOT BUNDLE_TESTS)
+    return()
+  endif()
   cmake_parse_arguments(T "QT" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   if(T_QT)
@@ -19,6 +25,9 @@ endfunction()
 # bundle_add_smoke_test(NAME name SCRIPT path ARGS ...)
 # A shell script that starts a real program under Xvfb.
 function(bundle_add_smoke_test)
+  if(NOT BUNDLE_TESTS)
+    return()
+  endif()
   cmake_parse_arguments(T "" "NAME;SCRIPT" "ARGS" ${ARGN})
   add_test(NAME ${T_NAME} COMMAND bash ${T_SCRIPT} ${T_ARGS})
   set_tests_properties(${T_NAME} PROPERTIES LABELS smoke TIMEOUT 120 RUN_SERIAL TRUE)

@@ -6,7 +6,8 @@
 set(BUNDLE_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 # The AppStream component IDs are reverse domain names; example.org stands in
 # until the maker's own domain is known, as in the About window's address.
-set(BUNDLE_APPSTREAM_PREFIX "org.example.coursebundle" CACHE STRING "Reverse domain of the AppStream component IDs")
+set(BUNDLE_APPSTREAM_PREFIX "org.example.coursebundle" CACHE STRING
+    "Reverse domain of the AppStream component IDs and file names")
 set(BUNDLE_PACKAGE_MAINTAINER "Course bundle developers <maintainer@example.org>" CACHE STRING
     "Maintainer field of the Debian package")
 
@@ -41,9 +42,31 @@ function(bundle_install_program)
   install(FILES ${BUNDLE_PACKAGING_DIR}/applications/${P_COMMAND}.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-  install(FILES ${BUNDLE_PACKAGING_DIR}/metainfo/${BUNDLE_APPSTREAM_PREFIX}.${P_COMMAND}.metainfo.xml
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  bundle_metainfo(${P_COMMAND} metainfo)
+  install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
   bundle_gzip(${BUNDLE_PACKAGING_DIR}/man/${P_COMMAND}.1 ${CMAKE_INSTALL_MANDIR}/man1)
+endfunction()
+
+# bundle_metainfo(command result)
+# The AppStream file of command with BUNDLE_APPSTREAM_PREFIX in its name and
+# component ID; with the default prefix a byte-for-byte copy of the source.
+set(BUNDLE_DEFAULT_APPSTREAM_PREFIX "org.example.coursebundle")
+function(bundle_metainfo command result)
+  set(name ${command}.metainfo.xml)
+  set(source ${BUNDLE_PACKAGING_DIR}/metainfo/${BUNDLE_DEFAULT_APPSTREAM_PREFIX}.${name})
+  set(output ${PROJECT_BINARY_DIR}/packaging/metainfo/${BUNDLE_APPSTREAM_PREFIX}.${name})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  file(READ ${source} text)
+  string(REPLACE "<id>${BUNDLE_DEFAULT_APPSTREAM_PREFIX}.${command}</id>" "<id>${BUNDLE_APPSTREAM_PREFIX}.${command}</id>"
+         text "${text}")
+  set(old "")
+  if(EXISTS ${output})
+    file(READ ${output} old)
+  endif()
+  if(NOT old STREQUAL text)
+    file(WRITE ${output} "${text}")
+  endif()
+  set(${result} ${output} PARENT_SCOPE)
 endfunction()
 
 # bundle_gzip(source destination)

@@ -144,4 +144,32 @@ for k in "${!expected[@]}"; do
   say "y$((k + 1)): '${got}'"
 done
 kill "$PROGRAM_PID" 2>/dev/null || true
+wait "$PROGRAM_PID" 2>/dev/null || true
+
+# ---- a bare name saved and opened, as root with a fresh HOME -----------------
+# Root may write /usr/bin; the installed copy still starts its dialogs at home,
+# and Qt's dialogs leave no settings file there.
+source "$root/plotter/shell/tests/file_dialog_lib.sh"
+home="$SMOKE_TMP/home"
+mkdir -p "$home"
+[ "$(id -u)" -eq 0 ] || say "not root: the dialogs are checked as $(id -un)"
+run_program "$SMOKE_TMP/home.log" env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME \
+  HOME="$home" "$tree/usr/bin/curvenest"
+win="$(window_of "$PROGRAM_PID")" || { cat "$SMOKE_TMP/home.log" >&2; fail "curvenest shows no window"; }
+sleep 0.5
+file_command "$win" 4                 # "Сохранить как..."
+answer_file_dialog "$PROGRAM_PID" "$win" bare-name
+wait_caption "$win" "Curvenest - bare-name"
+[ -f "$home/bare-name" ] || fail "Save as with a bare name did not write into HOME"
+[ ! -e "$tree/usr/bin/bare-name" ] || fail "Save as with a bare name wrote into /usr/bin"
+file_command "$win" 1                 # "Создать"
+wait_caption "$win" "Curvenest - New*"
+file_command "$win" 2                 # "Открыть"
+answer_file_dialog "$PROGRAM_PID" "$win" bare-name
+wait_caption "$win" "Curvenest - bare-name"
+file_command "$win" 5                 # "Выход"
+wait_exit "$PROGRAM_PID"
+left="$(cd "$home" && find . -mindepth 1 -printf '%P\n' | sort | tr '\n' ' ')"
+[ "$left" = "bare-name " ] || fail "HOME holds '$left', not only the saved project"
+say "as $(id -un) with HOME $home: Save as and Open of a bare name use HOME, which holds only it"
 say "ok"

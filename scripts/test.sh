@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds and runs every test: a plain build with the
-# long differential run and the Debian package check, a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer, the threaded tests under
-# ThreadSanitizer, and a bounded run of every fuzz target.
+# long differential run, the Debian package check and the lean package built
+# without the tests, a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, and a
+# bounded run of every fuzz target.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
@@ -24,6 +25,9 @@ echo "== long differential run =="
 
 echo "== Debian package =="
 "$root/scripts/check-package.sh" "$root/build"
+
+echo "== lean package (BUNDLE_TESTS=OFF) =="
+JOBS="$jobs" "$root/scripts/check-lean-package.sh" "$root/build" "$root/build-lean"
 
 echo "== sanitizer build (ASan + UBSan) =="
 # Leak checking stays off: Qt and fontconfig keep process-lifetime caches

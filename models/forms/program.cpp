@@ -6,6 +6,7 @@
 
 #include "common/enter_key.h"
 #include "common/qt_translation.h"
+#include "common/user_settings.h"
 #include "common/wine_fonts.h"
 
 namespace forms {
@@ -14,6 +15,7 @@ void PrepareProgram(QApplication& app) {
   RegisterWineFonts();
   InstallQtRussianTranslation(app);
   InstallEnterPressesFocusedButton(app);
+  KeepQtSettingsInMemory(app);
 }
 
 void UseWindowFont(const QWidget& window) { QApplication::setFont(window.font()); }

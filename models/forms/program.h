@@ -7,8 +7,8 @@ class QWidget;
 namespace forms {
 
 // What every model program needs before its window: the Windows faces of
-// fonts-wine, Qt's own Russian texts for the standard buttons and menus, and
-// Enter on a focused button.
+// fonts-wine, Qt's own Russian texts for the standard buttons and menus,
+// Enter on a focused button, and no settings file of Qt's own.
 void PrepareProgram(QApplication& app);
 
 // The window's font becomes the application's, so message boxes and the text

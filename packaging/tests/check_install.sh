@@ -41,9 +41,14 @@ diff -u <(printf '%s\n' "${expected[@]}" | sort -k2) \
 share="$root/usr/share"
 for c in "${commands[@]}"; do
   desktop="$share/applications/$c.desktop"
-  desktop-file-validate "$desktop" || fail "$c.desktop is not valid"
-  appstreamcli validate --no-net "$share/metainfo/$prefix.$c.metainfo.xml" >/dev/null \
-    || { appstreamcli validate --no-net --explain "$share/metainfo/$prefix.$c.metainfo.xml" >&2 || true; fail "$c metainfo is not valid"; }
+  # Not a hint either: a hint names a menu fault, such as two main categories.
+  said="$(desktop-file-validate "$desktop" 2>&1)" || fail "$c.desktop is not valid: $said"
+  [ -z "$said" ] || fail "desktop-file-validate: $said"
+  metainfo="$share/metainfo/$prefix.$c.metainfo.xml"
+  said="$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1)" || fail "$c metainfo is not valid: $said"
+  [ "$said" = "✔ Validation was successful." ] || fail "$c metainfo: $said"
+  grep -qx '  <project_license>GPL-3.0-or-later</project_license>' "$metainfo" || fail "$c metainfo names no project licence"
+  grep -qx '  <metadata_license>CC0-1.0</metadata_license>' "$metainfo" || fail "$c metainfo names no metadata licence"
   key() { sed -n "s/^$1=//p" "$desktop"; }
   exec_line="$(key Exec)"
   [ "${exec_line%% *}" = "$c" ] || fail "$c.desktop starts '$exec_line', not $c"
@@ -54,17 +59,23 @@ for c in "${commands[@]}"; do
     || fail "$c metainfo does not launch $c.desktop"
   grep -q '<summary xml:lang="ru">' "$share/metainfo/$prefix.$c.metainfo.xml" || fail "$c metainfo has no Russian summary"
   gzip -t "$share/man/man1/$c.1.gz" || fail "$c.1.gz is not gzip"
+  # One main category, Education, and the subject: the menus then list the
+  # six programs together (packaging/tests/menu_layout.py checks two desktops).
   case "$c" in
     curvenest) want_categories="Education;Math;" want_class=Curvenest ;;
-    *) want_categories="Education;Science;" want_class="$c" ;;
+    balltoss) want_categories="Education;Physics;" want_class="$c" ;;
+    closedloop | openloop) want_categories="Education;ComputerScience;" want_class="$c" ;;
+    plasticid | fertid) want_categories="Education;Chemistry;" want_class="$c" ;;
   esac
   [ "$(key Categories)" = "$want_categories" ] || fail "$c.desktop has categories '$(key Categories)'"
+  said="$(grep -o '<category>[^<]*</category>' "$metainfo" | sed 's/<[^>]*>//g' | tr '\n' ';')"
+  [ "$said" = "$want_categories" ] || fail "$c metainfo has categories '$said', its menu entry '$want_categories'"
   [ "$(key StartupWMClass)" = "$want_class" ] || fail "$c.desktop expects window class '$(key StartupWMClass)'"
 done
 
 # The metadata and the menu entries as one installed tree.
-appstreamcli validate-tree --no-net "$root" >/dev/null \
-  || { appstreamcli validate-tree --no-net --explain "$root" >&2 || true; fail "the installed tree is not valid AppStream"; }
+appstreamcli validate-tree --no-net --pedantic "$root" >/dev/null \
+  || { appstreamcli validate-tree --no-net --pedantic --explain "$root" >&2 || true; fail "the installed tree is not valid AppStream"; }
 
 # The plotter opens the project type that the mime file declares.
 mime="$share/mime/packages/curvenest.xml"
@@ -76,5 +87,37 @@ grep -qx 'Exec=curvenest %f' "$share/applications/curvenest.desktop" || fail "cu
 # The database built from the file maps *.cvn to the type.
 update-mime-database "$share/mime" >/dev/null 2>&1 || fail "update-mime-database rejects the mime file"
 grep -qx "50:$type:\*\.cvn" "$share/mime/globs2" || fail "*.cvn does not map to $type"
+
+# The licence: every stanza names source paths that exist, the bundle is
+# GPL-3.0-or-later, and each licence points to its text on the system.
+source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+copyright="$share/doc/course-bundle/copyright"
+head -n1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  || fail "the copyright file is not in the machine-readable format"
+while read -r pattern; do
+  matches=$(cd "$source_dir" && compgen -G "$pattern" | head -n1 || true)
+  [ -n "$matches" ] || fail "copyright: 'Files: $pattern' names nothing in the source tree"
+done < <(sed -n 's/^Files: //p' "$copyright" | tr ' ' '\n')
+[ "$(sed -n '/^Files: \*$/,/^$/s/^License: //p' "$copyright")" = GPL-3.0-or-later ] \
+  || fail "copyright: the files are not under GPL-3.0-or-later"
+for licence in GPL-3.0-or-later:GPL-3 CC0-1.0:CC0-1.0; do
+  grep -qx "License: ${licence%%:*}" "$copyright" || fail "copyright: no stanza of ${licence%%:*}"
+  grep -q "\"/usr/share/common-licenses/${licence#*:}\"" "$copyright" || fail "copyright: no pointer to ${licence#*:}"
+done
+! grep -q LicenseRef "$copyright" || fail "copyright: a licence is still unnamed"
+[ -f "$source_dir/LICENSE" ] && grep -qx 'SPDX-License-Identifier: GPL-3.0-or-later' "$source_dir/LICENSE" \
+  || fail "LICENSE does not name the licence"
+
+# Asked for, the install strips every program, the renamed plotter too.
+stripped="$root/stripped"
+DESTDIR="$stripped" cmake --install "$build" --prefix /usr --strip >/dev/null 2>&1 || fail "cmake --install --strip failed"
+for c in "${commands[@]}"; do
+  said="$(file -b "$stripped/usr/bin/$c")"
+  case "$said" in
+    ELF*", stripped"*) ;;
+    *) fail "--strip left $c as: $said" ;;
+  esac
+done
+rm -rf "$stripped"
 
 echo "install check: ok (${#expected[@]} files)"

@@ -25,7 +25,7 @@ struct FileCommandContext {
   FileDialogs& dialogs;
   MessageBoxes& boxes;
   FileCommandsHost& host;
-  std::string startFolder;  // the program's own folder, with its trailing separator
+  std::string startFolder;  // where the dialogs open first, with its trailing separator
 };
 
 inline constexpr const char* kProjectFilter = "Проекты CVN|*.cvn";

@@ -7,6 +7,7 @@
 
 #include "common/enter_key.h"
 #include "common/qt_translation.h"
+#include "common/user_settings.h"
 #include "common/wine_fonts.h"
 #include "plotter/toolkit/raster_canvas.h"
 
@@ -24,6 +25,7 @@ void SetUpApplication(QApplication& app) {
   QApplication::setFont(RasterCanvas::WindowFont());
   InstallQtRussianTranslation(app);
   InstallEnterPressesFocusedButton(app);
+  KeepQtSettingsInMemory(app);
 }
 
 bool PlotterApplication::notify(QObject* receiver, QEvent* event) {

@@ -19,7 +19,8 @@ class PlotterApplication : public QApplication {
 
 // What all of the plotter's windows share: the window font for menus, lists,
 // dialogs and message boxes too, Qt's Russian texts on the standard dialogs
-// and buttons, and Enter on a focused button. The constructor above calls it.
+// and buttons, Enter on a focused button, and no settings file of Qt's own.
+// The constructor above calls it.
 void SetUpApplication(QApplication& app);
 
 // The standard display of an exception that escaped: a modal error box.

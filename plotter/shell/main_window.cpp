@@ -27,6 +27,8 @@
 #include "plotter/shell/background_drawing.h"
 #include "plotter/shell/cp1251_text.h"
 #include "plotter/shell/graph_view.h"
+#include "plotter/shell/qt_seams.h"
+#include "plotter/shell/start_folder.h"
 #include "plotter/toolkit/raster_canvas.h"
 
 // The icons live in a static library; their resource must be registered by hand.
@@ -330,7 +332,7 @@ void TForm2::FormCreate() {
   navigation_->move(buildB_->x(), Bottom(mash_) + 3);
   view_->move(buildB_->x(), Bottom(navigation_) + 3);
   inform_->setGeometry(buildB_->x(), Bottom(view_) + 3, view_->width(), 70);
-  startFolder_ = ProgramFolder();  // the start folder of both file dialogs
+  startFolder_ = plotter::ProjectStartFolder(ProgramFolder(), plotter::HomeFolder());  // of every file dialog
   label3_->move(graph_->x(), Bottom(graph_));
   if (state_.ScaleX == 20) speedButton2_->setEnabled(false);
 }

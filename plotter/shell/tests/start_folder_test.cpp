@@ -8,6 +8,8 @@
 #include <string>
 
 #include "plotter/shell/qt_seams.h"
+#include "plotter/shell/start_folder.h"
+#include "plotter/shell/main_window.h"
 
 namespace plotter {
 namespace {
@@ -44,6 +46,43 @@ TEST(FolderWritable, RefusesAFolderThePermissionsLock) {
   QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   if (!bitsHold) GTEST_SKIP() << "permission bits do not stop this user";
   EXPECT_FALSE(writable);
+}
+
+// A build tree and the places an installed copy lands in, side by side.
+TEST(ProjectStartFolder, OnlyACopyInItsBuildTreeKeepsItsOwnFolder) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QDir root(dir.path());
+  for (const char* folder : {"build/bin", "usr/bin", "usr/local/bin", "cache-inside/bin", "cache-folder/bin",
+                             "cache-folder/CMakeCache.txt"})
+    ASSERT_TRUE(root.mkpath(QString::fromLatin1(folder)));
+  for (const char* file : {"build/CMakeCache.txt", "cache-inside/bin/CMakeCache.txt"}) {
+    QFile marker(root.filePath(QString::fromLatin1(file)));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+  }
+  const std::string home = "/home/pupil/";
+  const struct {
+    const char* program;
+    bool buildTree;
+  } cases[] = {
+      {"build/bin", true},
+      {"usr/bin", false},               // the package, as root or not
+      {"usr/local/bin", false},         // cmake --install
+      {"cache-inside/bin", false},      // the cache beside the program is no build tree's
+      {"cache-folder/bin", false},      // nor a folder of that name
+  };
+  for (const auto& c : cases) {
+    const std::string program = Local(root.filePath(QString::fromLatin1(c.program)));
+    EXPECT_EQ(RunsFromBuildTree(program), c.buildTree) << c.program;
+    EXPECT_EQ(ProjectStartFolder(program, home), c.buildTree ? program : home) << c.program;
+  }
+  EXPECT_FALSE(RunsFromBuildTree(""));
+  EXPECT_EQ(ProjectStartFolder("", home), home);
+}
+
+// The tests themselves run from the build tree, as the plotter beside them.
+TEST(ProjectStartFolder, TheProgramsOfThisBuildRunFromItsTree) {
+  EXPECT_TRUE(RunsFromBuildTree(TForm2::ProgramFolder()));
 }
 
 TEST(HomeFolder, IsTheUsersHomeWithOneTrailingSeparator) {

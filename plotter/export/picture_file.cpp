@@ -31,12 +31,13 @@ bool WritePng(const QImage& picture, QIODevice& device) {
 bool WritePdf(const QImage& picture, QIODevice& device) {
   QPdfWriter writer(&device);
   writer.setCreator(QStringLiteral("Curvenest"));
-  writer.setPageLayout(PdfPageLayout());
+  QPageLayout fullPage = PdfPageLayout();
+  fullPage.setMode(QPageLayout::FullPageMode);
+  writer.setPageLayout(fullPage);
   writer.setResolution(kPdfResolution);
   QPainter painter;
   if (!painter.begin(&writer)) return false;
-  const QPageLayout layout = writer.pageLayout();
-  PaintOnPage(painter, picture, layout, kPdfResolution, layout.paintRectPixels(kPdfResolution).topLeft());
+  PaintOnPage(painter, picture, PdfPageLayout(), kPdfResolution);
   return painter.end();
 }
 
@@ -100,15 +101,15 @@ QRect PlaceOnPage(QSize picture, const QRect& paper, const QRect& printable) {
   return QRect(static_cast<int>(x), static_cast<int>(y), static_cast<int>(placed_w), static_cast<int>(placed_h));
 }
 
-void PaintOnPage(QPainter& painter, const QImage& picture, const QPageLayout& layout, int resolution,
-                 QPoint origin) {
+void PaintOnPage(QPainter& painter, const QImage& picture, QPageLayout layout, int resolution) {
+  layout.setMode(QPageLayout::StandardMode);  // the margins bound the printable area
   const QRect target =
       PlaceOnPage(picture.size(), layout.fullRectPixels(resolution), layout.paintRectPixels(resolution));
   if (target.isEmpty()) return;
   // Pixel for pixel: no smoothing, and no lossy compression in a PDF.
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter.setRenderHint(QPainter::LosslessImageRendering, true);
-  painter.drawImage(QRectF(target.translated(-origin)), picture);
+  painter.drawImage(QRectF(target), picture);
 }
 
 }  // namespace plotter

@@ -40,11 +40,11 @@ QString CannotSavePictureMessage(const QString& path);
 // uneven. A picture larger than the printable area is shrunk to fit it.
 QRect PlaceOnPage(QSize picture, const QRect& paper, const QRect& printable);
 
-// Paints the picture on the page a painter has begun, placed by PlaceOnPage
-// for the layout at this resolution; `origin` is the point of the page at
-// the painter's (0, 0), the printable area's corner unless the device paints
-// the full page.
-void PaintOnPage(QPainter& painter, const QImage& picture, const QPageLayout& layout, int resolution,
-                 QPoint origin);
+// Paints the picture on the page a painter has begun on a paged device that
+// paints the full page (its (0, 0) at the paper's corner), placed by
+// PlaceOnPage within the printable area of `layout` at this resolution. A
+// device that paints only its printable area puts the origin at the margins
+// rounded to whole points, off the device's pixels.
+void PaintOnPage(QPainter& painter, const QImage& picture, QPageLayout layout, int resolution);
 
 }  // namespace plotter

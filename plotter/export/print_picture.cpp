@@ -11,14 +11,19 @@ namespace plotter {
 
 bool PrintPicture(QPrinter& printer, const QImage& picture) {
   if (picture.isNull()) return false;
-  QPainter painter;
-  if (!painter.begin(&printer)) return false;
-  const int resolution = printer.resolution();
   const QPageLayout layout = printer.pageLayout();
-  const QPoint origin =
-      printer.fullPage() ? layout.fullRectPixels(resolution).topLeft() : layout.paintRectPixels(resolution).topLeft();
-  PaintOnPage(painter, picture, layout, resolution, origin);
-  return painter.end();
+  // Painted from the paper's corner, so that the picture's pixels fall on the
+  // printer's; the printer's own setting comes back afterwards.
+  const bool fullPage = printer.fullPage();
+  printer.setFullPage(true);
+  QPainter painter;
+  bool printed = painter.begin(&printer);
+  if (printed) {
+    PaintOnPage(painter, picture, layout, printer.resolution());
+    printed = painter.end();
+  }
+  printer.setFullPage(fullPage);
+  return printed;
 }
 
 }  // namespace plotter

@@ -13,6 +13,7 @@ packages=(
   xvfb xauth xdotool imagemagick x11-utils libx11-dev
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
   desktop-file-utils appstream libxml2-utils lintian dpkg-dev fakeroot file xclip
+  poppler-utils
 )
 
 if ! command -v apt-get >/dev/null 2>&1; then

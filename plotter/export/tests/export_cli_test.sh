@@ -73,6 +73,16 @@ curvenest --export point.png --shift-x -77777.7 --trig basic.cvn
 locale=ru_RU.UTF-8 curvenest --export comma.png --shift-x -77777.7 --trig basic.cvn
 [ "$(differing point.png comma.png)" != 0 ] || fail "the labels ignore the locale's decimal separator"
 
+# Both read a project as Open does: 0x1A ends the file, a carriage return
+# inside a line is dropped.
+printf 'si\rn(x)\r\n>x/2\r\n\x1a1/x\r\n' >textmode.cvn
+project clean.cvn 'sin(x)' '>x/2'
+curvenest --export clean.png clean.cvn
+nodisplay "$snapshot" --size 389x420 -o textmode.png textmode.cvn >/dev/null 2>&1 || fail "plot-snapshot textmode.cvn"
+[ "$(differing textmode.png clean.png)" = 0 ] || fail "plot-snapshot reads a project otherwise than Open"
+curvenest --export textmode.png textmode.cvn
+[ "$(differing textmode.png clean.png)" = 0 ] || fail "--export reads a project otherwise than Open"
+
 # ---- PDF: one page, the picture stored whole, in the middle -----------------
 curvenest --export graph.pdf basic.cvn
 [ "$rc" -eq 0 ] || fail "--export graph.pdf: exit $rc ($err)"

@@ -40,6 +40,11 @@ no_popup() {
   done
   return 1
 }
+# focus ID: gives the window the keyboard focus (no window manager runs).
+focus() {
+  timeout 10 xdotool windowfocus --sync "$1" || fail "window $1 takes no focus"
+  sleep 0.2
+}
 # menu_item N: right click at the pointer, then the Nth item (0: just close the menu).
 menu_item() {
   xdotool click 3
@@ -108,8 +113,8 @@ echo "$SMOKE_NAME: copied image/png = the graph on the screen = --export"
 
 # ---- Сохранить рисунок… -----------------------------------------------------
 menu_item 2
-visible_window --name '^Сохранить как$' >/dev/null || fail "no save dialog"
-sleep 0.5
+dialog="$(visible_window --name '^Сохранить как$')" || fail "no save dialog"
+focus "$dialog"
 xdotool type --delay 20 "$work/saved"
 xdotool key Return
 wait_file "$work/saved.png" || fail "the picture was not saved as saved.png"
@@ -118,10 +123,11 @@ d="$(differing "$work/saved.png" "$work/copied.png")"
 no_popup || fail "the save dialog stayed"
 echo "$SMOKE_NAME: saved through the dialog, .png added"
 
-# A read-only target. Permissions do not stop root, and /proc takes no new
-# file even from root.
+# A read-only target: a folder without write permission. Permissions do not
+# stop root, so there the folder is a plain file, which no one can write into.
 if [ "$(id -u)" -eq 0 ]; then
-  readonly_dir=/proc
+  readonly_dir="$work/plain"
+  : >"$readonly_dir"
 else
   readonly_dir="$work/readonly"
   mkdir "$readonly_dir"
@@ -130,15 +136,23 @@ fi
 xdotool mousemove --window "$window" 120 200
 sleep 0.3
 menu_item 2
-visible_window --name '^Сохранить как$' >/dev/null || fail "no save dialog"
-sleep 0.5
+dialog="$(visible_window --name '^Сохранить как$')" || fail "no save dialog"
+focus "$dialog"
 xdotool type --delay 20 "$readonly_dir/curvenest-smoke.png"
 xdotool key Return
-box="$(popup)" || fail "no message for a read-only target"
-sleep 0.3
+for _ in $(seq 50); do
+  [ -z "$(timeout 5 xdotool search --onlyvisible --name '^Сохранить как$' 2>/dev/null || true)" ] && break
+  sleep 0.1
+done
+box="$(visible_window --name '^Curvenest$')" || fail "no message for a read-only target"
+focus "$box"
 import -window "$box" "$work/box.png"
 [ ! -e "$readonly_dir/curvenest-smoke.png" ] || fail "a file was written into the read-only folder"
-ls -A "$readonly_dir" | grep -q 'curvenest-smoke' && fail "something was left in the read-only folder"
+if [ -d "$readonly_dir" ]; then
+  [ -z "$(ls -A "$readonly_dir")" ] || fail "something was left in the read-only folder"
+else
+  [ ! -s "$readonly_dir" ] || fail "the plain file was written"
+fi
 xdotool key Return
 no_popup || fail "the message did not close"
 echo "$SMOKE_NAME: a read-only target gives the message and no file"
@@ -150,8 +164,9 @@ xdotool mousemove --window "$window" 120 200
 sleep 0.3
 graph_shot "$work/shown.png"
 menu_item 3
-visible_window --name '^Печать$' >/dev/null || fail "no print dialog"
-sleep 0.8
+dialog="$(visible_window --name '^Печать$')" || fail "no print dialog"
+focus "$dialog"
+sleep 0.5
 xdotool key Return  # "Печать", to the PDF file the dialog proposes
 wait_file "$home/Curvenest.pdf" || fail "nothing was printed to $home/Curvenest.pdf"
 pdfinfo "$home/Curvenest.pdf" | grep -q '^Pages: *1$' || fail "the printed PDF has not one page"

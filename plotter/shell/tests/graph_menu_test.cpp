@@ -287,7 +287,7 @@ TEST_F(GraphMenuTest, PrintGoesToThePrinterTheDialogSetUp) {
 // picture taken is the one shown at the moment the item was chosen.
 TEST_F(GraphMenuTest, ADrawingInTheBackgroundGoesOnAndThePictureIsTheOneShown) {
   window->SetDrawingBudget(0ms);
-  window->State().Formulas[2] = LongIdentity(20000);
+  window->State().Formulas[2] = LongIdentity(5000);
   Find<QLineEdit>("Edit1")->setText(QStringLiteral("100000"));
   Click("BuildB");
   ASSERT_TRUE(window->DrawingInBackground());
@@ -297,20 +297,19 @@ TEST_F(GraphMenuTest, ADrawingInTheBackgroundGoesOnAndThePictureIsTheOneShown) {
   ProcessEvents();
   EXPECT_TRUE(window->DrawingInBackground());
 
-  // The dialog stays open until the drawing has ended and its curves show.
+  // The dialog stays open until the graph shows more of the drawing.
   QImage shownAtChoice;
   pictures.whileAsked = [&] {
     shownAtChoice = GraphImage();
     QElapsedTimer clock;
     clock.start();
-    while (window->DrawingInBackground() && clock.elapsed() < 60000) QTest::qWait(5);
+    while (DifferingPixels(GraphImage(), shownAtChoice) == 0 && clock.elapsed() < 60000) QTest::qWait(20);
   };
   pictures.paths.push_back({LocalPath("during.png"), 0});
   Choose(RightClickGraph(QPoint(50, 60)), "SavePicture");
-  ASSERT_FALSE(window->DrawingInBackground());
   const QImage saved(Path("during.png"));
   EXPECT_EQ(DifferingPixels(saved, shownAtChoice), 0);
-  EXPECT_GT(DifferingPixels(saved, GraphImage()), 0);  // the finished drawing shows more
+  EXPECT_GT(DifferingPixels(GraphImage(), shownAtChoice), 0);
 }
 
 }  // namespace

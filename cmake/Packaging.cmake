@@ -104,6 +104,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${BUNDLE_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# dpkg-shlibdeps names what the programs link, libqt6printsupport6 among them
+# for the plotter's printing; that package also brings the CUPS plugin that
+# Qt loads at run time to list the printers, and libcups2 with it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so dpkg-shlibdeps cannot see them: the X11 platform
 # plugin, the SVG icon engine of every window icon (libqt6svg6 also for the

@@ -35,7 +35,7 @@ depends="$(dpkg-deb --field "$deb" Depends)"
 say "dependencies: $depends"
 # From dpkg-shlibdeps, and the ones loaded at run time that it cannot see.
 names="$(tr ',|' '\n\n' <<<"$depends" | awk '{ print $1 }')"
-for need in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 \
+for need in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libqt6printsupport6 \
             qt6-qpa-plugins fonts-wine qt6-translations-l10n; do
   grep -qxF "$need" <<<"$names" || fail "the package does not depend on $need"
 done

@@ -26,7 +26,7 @@ packages=(
   xvfb xauth xdotool imagemagick x11-utils libx11-dev
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
   desktop-file-utils appstream libxml2-utils lintian dpkg-dev fakeroot file xclip
-  gnome-menus libgarcon-common python3-xdg
+  gnome-menus libgarcon-common python3-xdg poppler-utils
 )
 
 case "${1:-}" in

@@ -10,21 +10,21 @@ namespace plotter {
 namespace {
 
 constexpr long double kScaleStep = 20;
-constexpr float kMinScale = 20;
+constexpr float kMinScale = kSmallestScale;
 // Every multiple of 20 up to here is exact in a float, so the scales stay
 // whole multiples of 20 however often the user zooms in.
-constexpr float kMaxScale = 20.0f * 1048576.0f;
+constexpr float kMaxScale = kLargestScale;
 // Resets and zooms at a corner double the offsets round by round; the bound
 // keeps them finite (and far beyond any view a pupil pans to) instead of
 // letting them overflow to infinity and poison every later view.
-constexpr long double kShiftLimit = 1e30L;
+constexpr long double kShiftBound = kShiftLimit;
 constexpr long double kPanStep = 20;
 constexpr long double kReadoutUnitsPerOne = 10000;
 
 float StoreShift(long double value) {
   if (std::isnan(value)) return 0;
-  if (value > kShiftLimit) value = kShiftLimit;
-  if (value < -kShiftLimit) value = -kShiftLimit;
+  if (value > kShiftBound) value = kShiftBound;
+  if (value < -kShiftBound) value = -kShiftBound;
   return static_cast<float>(value);
 }
 

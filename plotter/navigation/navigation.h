@@ -8,6 +8,12 @@
 
 namespace plotter {
 
+// The views the window reaches: scales from 20 up to 20 * 2^20 (every multiple
+// of 20 in that range is exact in a float), offsets within 1e30 pixels.
+inline constexpr float kSmallestScale = 20;
+inline constexpr float kLargestScale = 20.0f * 1048576.0f;
+inline constexpr float kShiftLimit = 1e30f;
+
 // View operations change the state only; the window ends each with Redraw.
 void ZoomInAtPoint(PlotState& state);
 void ZoomOutAtPoint(PlotState& state);

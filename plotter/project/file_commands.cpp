@@ -28,6 +28,8 @@ bool WriteOrReport(FileCommandContext& ctx, const std::string& path) {
 
 }  // namespace
 
+std::string CannotOpenMessage(const std::string& path) { return "Не удалось открыть файл " + PathForDisplay(path); }
+
 std::string CaptionForPath(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -66,7 +68,7 @@ void OpenProject(FileCommandContext& ctx) {
   std::optional<std::string> funcText;
   if (!ReadProjectFile(*path, ctx.state.Formulas, ctx.host.ChosenSlot(), funcText)) {
     // Nothing was read, so the current project stays as it is.
-    ctx.boxes.ShowError("Не удалось открыть файл " + PathForDisplay(*path));
+    ctx.boxes.ShowError(CannotOpenMessage(*path));
     return;
   }
   ctx.state.FileName = *path;

@@ -35,6 +35,9 @@ void OpenProject(FileCommandContext& ctx);    // N3Click
 void SaveProject(FileCommandContext& ctx);    // N4Click
 void SaveProjectAs(FileCommandContext& ctx);  // N5Click
 
+// The message of a project that cannot be read: "Не удалось открыть файл " and the path.
+std::string CannotOpenMessage(const std::string& path);
+
 // "Curvenest - " and the file's name without its folder.
 std::string CaptionForPath(const std::string& path);
 

@@ -42,6 +42,9 @@ void DrawGrid(PlotState& state, RenderState& render, Canvas& canvas, char decima
 // White fill, then DrawGrid.
 void ClearGraph(PlotState& state, RenderState& render, Canvas& canvas, char decimalSeparator);
 
+// The one message of an abandoned plot.
+inline constexpr const char* kBadFormulaMessage = "Неправильно составлена функция";
+
 struct PlotOutcome {
   // The formula could not be translated or evaluated: the caller shows
   // "Неправильно составлена функция" once, outside any paint handler.

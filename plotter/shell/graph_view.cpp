@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plotter/shell/graph_view.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -16,6 +17,9 @@ namespace {
 // A raster canvas needs at least one pixel; a window squeezed below that
 // still shows a one-pixel picture instead of an empty image.
 int CanvasExtent(int widgetExtent) { return std::max(1, widgetExtent); }
+// The window system asks for the pixels under a closed menu at once; later
+// requests for that area come from something else and draw anew.
+constexpr qint64 kOwnPopupExposeMs = 1000;
 }  // namespace
 
 GraphView::GraphView(QWidget* parent) : QWidget(parent) {
@@ -126,7 +130,8 @@ bool GraphView::eventFilter(QObject* watched, QEvent* event) {
     QT_WARNING_DISABLE_DEPRECATED
     const QRegion exposed = static_cast<QExposeEvent*>(event)->region();
     QT_WARNING_POP
-    if (!exposeBatchDrawn_ && exposed.intersects(QRect(mapTo(window(), QPoint(0, 0)), size()))) {
+    if (!exposeBatchDrawn_ && exposed.intersects(QRect(mapTo(window(), QPoint(0, 0)), size())) &&
+        !ExposedUnderOwnPopup(exposed)) {
       drawnByProgram_ = false;
       update();
       // Exposes that arrive together, before the loop turns to posted events
@@ -137,6 +142,23 @@ bool GraphView::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void GraphView::OwnPopupClosed(const QRect& globalArea) {
+  popupArea_ = QRect(window()->mapFromGlobal(globalArea.topLeft()), globalArea.size());
+  popupClosed_.start();
+}
+
+bool GraphView::ExposedUnderOwnPopup(const QRegion& exposed) const {
+  return popupClosed_.isValid() && popupClosed_.elapsed() < kOwnPopupExposeMs &&
+         exposed.subtracted(QRegion(popupArea_)).isEmpty();
+}
+
+void GraphView::contextMenuEvent(QContextMenuEvent* event) {
+  // The menu takes the release of a left press made before it: no click follows.
+  pressed_ = false;
+  emit menuRequested(event->globalPos());
+  event->accept();
 }
 
 void GraphView::mousePressEvent(QMouseEvent* event) {

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QImage>
+#include <QRect>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -48,9 +50,16 @@ class GraphView : public QWidget {
   void ShowProgress(double fraction);
   bool ProgressShown() const { return progress_ >= 0; }
 
+  // A menu of the program's own has just closed over `globalArea`: the
+  // window system's request for the pixels it covered is answered with the
+  // picture as it stands, so that the menu changes nothing of the drawing.
+  void OwnPopupClosed(const QRect& globalArea);
+
  signals:
   void clicked();
   void pointerMoved(int x, int y);
+  // The right button (or the menu key) asks for the graph's own menu.
+  void menuRequested(const QPoint& globalPos);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -59,11 +68,14 @@ class GraphView : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // The window whose exposes are watched; it is made when first shown.
   void WatchWindowExposes();
+  // Whether an expose asks only for pixels that a menu of our own covered.
+  bool ExposedUnderOwnPopup(const QRegion& exposed) const;
 
   std::unique_ptr<RasterCanvas> canvas_;
   std::function<void()> paintHandler_;
@@ -74,6 +86,8 @@ class GraphView : public QWidget {
   bool pressed_ = false;
   double progress_ = -1;  // below 0: no drawing in the background
   bool painting_ = false;  // the paint handler is drawing
+  QRect popupArea_;  // in the window's coordinates
+  QElapsedTimer popupClosed_;
 };
 
 }  // namespace plotter

@@ -4,11 +4,13 @@
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -23,6 +26,9 @@
 #include <limits>
 
 #include "common/text_cell.h"
+#include "plotter/export/picture.h"
+#include "plotter/export/picture_file.h"
+#include "plotter/export/print_picture.h"
 #include "plotter/navigation/navigation.h"
 #include "plotter/shell/background_drawing.h"
 #include "plotter/shell/cp1251_text.h"
@@ -42,13 +48,7 @@ static void InitIconResource() {
 
 namespace {
 
-constexpr const char* kBadFormula = "Неправильно составлена функция";
-
-char LocaleDecimalSeparator() {
-  const QString point = QLocale().decimalPoint();
-  if (!point.isEmpty() && point.front().unicode() < 0x80) return static_cast<char>(point.front().unicode());
-  return '.';  // a separator outside ASCII cannot be written into the byte texts
-}
+constexpr const char* kBadFormula = plotter::kBadFormulaMessage;
 
 // Rows of the slot list at the designed item height; the style's own
 // delegate still paints them, so they look like every other list.
@@ -119,13 +119,14 @@ int Bottom(const QWidget* w) { return w->y() + w->height(); }
 }  // namespace
 
 TForm2::TForm2(plotter::MessageBoxes& boxes, plotter::FileDialogs& dialogs, QWidget* parent)
-    : QMainWindow(parent), boxes_(boxes), dialogs_(dialogs), decimalSeparator_(LocaleDecimalSeparator()) {
+    : QMainWindow(parent), boxes_(boxes), dialogs_(dialogs), decimalSeparator_(plotter::LocaleDecimalSeparator()) {
   InitIconResource();
   setObjectName(QStringLiteral("Form2"));
   setWindowTitle(QStringLiteral("Curvenest- New*"));
   setFont(plotter::RasterCanvas::WindowFont());
   BuildMenu();
   BuildControls();
+  BuildGraphMenu();
   drawing_ = std::make_unique<plotter::BackgroundDrawing>(*graph_, *this);
   move(256, 115);
   resize(554, 509 + menuBar()->sizeHint().height());
@@ -585,3 +586,56 @@ void TForm2::SetCaption(const std::string& utf8) { setWindowTitle(QString::fromS
 void TForm2::SetFuncText(const std::string& cp1251) { func_->setText(plotter::FromCp1251(cp1251)); }
 
 int TForm2::ChosenSlot() const { return items_->currentIndex(); }
+
+// ---- the graph's menu: the picture out of the window ------------------------
+
+void TForm2::BuildGraphMenu() {
+  graphMenu_ = new QMenu(this);
+  graphMenu_->setObjectName(QStringLiteral("GraphMenu"));
+  const struct {
+    const char* name;
+    const char* caption;
+    void (TForm2::*handler)();
+  } items[] = {
+      {"CopyPicture", "Копировать рисунок", &TForm2::CopyPictureClick},
+      {"SavePicture", "Сохранить рисунок…", &TForm2::SavePictureClick},
+      {"PrintPicture", "Печать…", &TForm2::PrintPictureClick},
+  };
+  for (const auto& item : items) {
+    QAction* action = graphMenu_->addAction(QString::fromUtf8(item.caption));
+    action->setObjectName(QString::fromLatin1(item.name));
+    connect(action, &QAction::triggered, this, item.handler);
+  }
+  // The pixels the menu covered are given back as they were: no redraw.
+  connect(graphMenu_, &QMenu::aboutToHide, this, [this] { graph_->OwnPopupClosed(graphMenu_->geometry()); });
+  connect(graph_, &plotter::GraphView::menuRequested, this, &TForm2::GraphMenu);
+}
+
+// The menu changes nothing of the plot state, the click mode or the drawing.
+void TForm2::GraphMenu(const QPoint& globalPos) { graphMenu_->popup(globalPos); }
+
+void TForm2::CopyPictureClick() { QGuiApplication::clipboard()->setImage(graph_->Image()); }
+
+void TForm2::SavePictureClick() {
+  if (!pictureDialogs_) return;
+  // The picture shown now: a drawing that goes on while the dialog is open does not change it.
+  const QImage picture = graph_->Image();
+  const std::optional<plotter::PictureDialogs::Choice> choice =
+      pictureDialogs_->AskPicturePath(startFolder_, plotter::kPictureFilter);
+  if (!choice) return;
+  const QString path = plotter::WithPictureExtension(QFile::decodeName(QByteArray::fromStdString(choice->path)),
+                                                     plotter::FormatOfFilter(choice->filter));
+  if (!plotter::WritePicture(picture, path, plotter::FormatOfPath(path).value_or(plotter::PictureFormat::Png)))
+    boxes_.ShowError(plotter::CannotSavePictureMessage(path).toStdString());
+}
+
+void TForm2::PrintPictureClick() {
+  if (!pictureDialogs_) return;
+  const QImage picture = graph_->Image();
+  if (!printer_) {
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer_->setDocName(QStringLiteral("Curvenest"));
+  }
+  if (!pictureDialogs_->AskPrinter(*printer_)) return;
+  if (!plotter::PrintPicture(*printer_, picture)) boxes_.ShowError(plotter::kCannotPrintMessage);
+}

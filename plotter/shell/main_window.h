@@ -18,6 +18,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPrinter;
 class QPushButton;
 class QToolButton;
 
@@ -40,6 +41,9 @@ class TForm2 : public QMainWindow, private plotter::FileCommandsHost {
   void SetDecimalSeparator(char separator) { decimalSeparator_ = separator; }
   // The window that "О программе" shows modally; none by default.
   void SetAboutWindow(QDialog* about) { about_ = about; }
+  // The save and print dialogs of the graph's menu; without them its
+  // "Сохранить рисунок…" and "Печать…" do nothing.
+  void SetPictureDialogs(plotter::PictureDialogs* dialogs) { pictureDialogs_ = dialogs; }
 
   plotter::PlotState& State() { return state_; }
   const plotter::PlotState& State() const { return state_; }
@@ -83,6 +87,11 @@ class TForm2 : public QMainWindow, private plotter::FileCommandsHost {
   void N5Click();
   void N6Click();
   void N7Click();
+  // The graph's own menu on the right button, and its three items.
+  void GraphMenu(const QPoint& globalPos);
+  void CopyPictureClick();
+  void SavePictureClick();
+  void PrintPictureClick();
 
   // The program's own folder with its trailing separator (local 8-bit).
   static std::string ProgramFolder();
@@ -102,6 +111,7 @@ class TForm2 : public QMainWindow, private plotter::FileCommandsHost {
   enum class DrawCause { Program, Paint };
   void BuildControls();
   void BuildMenu();
+  void BuildGraphMenu();
   QToolButton* AddSpeedButton(QWidget* group, const char* name, int left, int top, void (TForm2::*handler)());
   void PlotAndReport(DrawCause cause);
   void ReportDrawn(const plotter::PlotOutcome& outcome, DrawCause cause);
@@ -115,6 +125,8 @@ class TForm2 : public QMainWindow, private plotter::FileCommandsHost {
   plotter::MessageBoxes& boxes_;
   plotter::FileDialogs& dialogs_;
   QDialog* about_ = nullptr;
+  plotter::PictureDialogs* pictureDialogs_ = nullptr;
+  std::unique_ptr<QPrinter> printer_;  // made at the first print, kept with the user's choices
   char decimalSeparator_;
   std::string startFolder_;
   QSize placedFor_;  // the outer size the controls were last placed for
@@ -134,4 +146,5 @@ class TForm2 : public QMainWindow, private plotter::FileCommandsHost {
   QLineEdit* edit1_ = nullptr;
   QLabel* coordinat_ = nullptr;
   QLabel* label2_ = nullptr;
+  QMenu* graphMenu_ = nullptr;
 };

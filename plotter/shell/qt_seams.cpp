@@ -9,8 +9,12 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
+#include <algorithm>
 
 #include "common/file_dialogs.h"
 
@@ -49,22 +53,41 @@ void QtMessageBoxes::ShowError(const std::string& text) {
 
 namespace {
 
-std::optional<std::string> AskPath(QWidget* owner, const std::string& startFolder, const std::string& filter,
-                                   QFileDialog::AcceptMode mode) {
-  QFileDialog dialog(owner);
+// The file dialog as every dialog of the program sets it up.
+void PrepareDialog(QFileDialog& dialog, const std::string& startFolder, const std::string& filter,
+                   QFileDialog::AcceptMode mode) {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.setAcceptMode(mode);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilter(QtFileFilter(filter));
   const std::string folder = DialogStartFolder(startFolder, FolderWritable, HomeFolder());
   dialog.setDirectory(QFile::decodeName(QByteArray::fromStdString(folder)));
-  dialog.setDefaultSuffix(QString());
   FitFileDialog(dialog);  // Russian sizes, whole columns
+}
+
+std::optional<std::string> ChosenPath(QFileDialog& dialog) {
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return std::nullopt;
   return QFile::encodeName(chosen.first()).toStdString();
+}
+
+std::optional<std::string> AskPath(QWidget* owner, const std::string& startFolder, const std::string& filter,
+                                   QFileDialog::AcceptMode mode) {
+  QFileDialog dialog(owner);
+  PrepareDialog(dialog, startFolder, filter, mode);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.setDefaultSuffix(QString());
+  return ChosenPath(dialog);
+}
+
+// "*.png" of the filter "Рисунок PNG (*.png)" gives "png".
+QString SuffixOfFilter(const QString& nameFilter) {
+  const qsizetype star = nameFilter.indexOf(QLatin1String("*."));
+  if (star < 0) return QString();
+  QString suffix = nameFilter.mid(star + 2);
+  const qsizetype end = suffix.indexOf(QRegularExpression(QStringLiteral("[ ;)]")));
+  return end < 0 ? suffix : suffix.left(end);
 }
 
 }  // namespace
@@ -75,6 +98,27 @@ std::optional<std::string> QtFileDialogs::AskOpenPath(const std::string& startFo
 
 std::optional<std::string> QtFileDialogs::AskSavePath(const std::string& startFolder, const std::string& filter) {
   return AskPath(owner_, startFolder, filter, QFileDialog::AcceptSave);
+}
+
+std::optional<PictureDialogs::Choice> QtPictureDialogs::AskPicturePath(const std::string& startFolder,
+                                                                      const std::string& filter) {
+  QFileDialog dialog(owner_);
+  PrepareDialog(dialog, startFolder, filter, QFileDialog::AcceptSave);
+  const QStringList filters = dialog.nameFilters();
+  if (!filters.isEmpty()) dialog.setDefaultSuffix(SuffixOfFilter(filters.front()));
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                   [&dialog](const QString& chosen) { dialog.setDefaultSuffix(SuffixOfFilter(chosen)); });
+  const std::optional<std::string> path = ChosenPath(dialog);
+  if (!path) return std::nullopt;
+  return Choice{*path, static_cast<int>(std::max<qsizetype>(0, filters.indexOf(dialog.selectedNameFilter())))};
+}
+
+bool QtPictureDialogs::AskPrinter(QPrinter& printer) {
+  QPrintDialog dialog(&printer, owner_);
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+  dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+  dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+  return dialog.exec() == QDialog::Accepted;
 }
 
 void QtUrlOpener::Open(const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }

@@ -45,6 +45,20 @@ class QtFileDialogs : public FileDialogs {
   QWidget* owner_;
 };
 
+class QtPictureDialogs : public PictureDialogs {
+ public:
+  explicit QtPictureDialogs(QWidget* owner = nullptr) : owner_(owner) {}
+  void SetOwner(QWidget* owner) { owner_ = owner; }
+  // Starts where the project dialogs start, adds the extension of the filter
+  // chosen to a name without one, and asks before replacing a file.
+  std::optional<Choice> AskPicturePath(const std::string& startFolder, const std::string& filter) override;
+  // One page: no page range to choose.
+  bool AskPrinter(QPrinter& printer) override;
+
+ private:
+  QWidget* owner_;
+};
+
 class QtUrlOpener : public UrlOpener {
  public:
   void Open(const std::string& url) override;

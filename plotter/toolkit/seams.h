@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+class QPrinter;
+
 namespace plotter {
 
 // The modal boxes, dialogs and the link opener are reached through these, with
@@ -25,6 +27,21 @@ class FileDialogs {
                                                  const std::string& filter) = 0;
   virtual std::optional<std::string> AskSavePath(const std::string& startFolder,
                                                  const std::string& filter) = 0;
+};
+
+// Where the graph's picture goes: a file, or a printer.
+class PictureDialogs {
+ public:
+  struct Choice {
+    std::string path;  // local 8-bit
+    int filter = 0;    // index of the filter chosen, from 0
+  };
+  virtual ~PictureDialogs() = default;
+  // A save dialog with several filters ("Рисунок PNG|*.png|Документ PDF|*.pdf");
+  // nullopt when cancelled.
+  virtual std::optional<Choice> AskPicturePath(const std::string& startFolder, const std::string& filter) = 0;
+  // The standard print dialog, which sets up the printer; false when cancelled.
+  virtual bool AskPrinter(QPrinter& printer) = 0;
 };
 
 class UrlOpener {

@@ -20,11 +20,11 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
-#include <limits>
 
 #include "plotter/navigation/navigation.h"
 #include "plotter/shell/background_drawing.h"
 #include "plotter/shell/cp1251_text.h"
+#include "plotter/shell/formula_box.h"
 #include "plotter/shell/graph_view.h"
 #include "plotter/toolkit/raster_canvas.h"
 
@@ -169,11 +169,10 @@ void TForm2::BuildControls() {
   label3_->setGeometry(11, 455, 99, 13);
   SetLabelText(label3_, QStringLiteral("Выбранная точка - "));
 
-  func_ = new QLineEdit(client);
+  func_ = new plotter::FormulaBox(client);  // no length limit; lays out only what it shows
   func_->setObjectName(QStringLiteral("Func"));
   func_->setGeometry(48, 8, 121, 21);
-  func_->setMaxLength(std::numeric_limits<int>::max());  // the formula box sets no length limit
-  connect(func_, &QLineEdit::textChanged, this, &TForm2::FuncChange);
+  connect(func_, &plotter::FormulaBox::textChanged, this, &TForm2::FuncChange);
 
   buildB_ = new QPushButton(QStringLiteral("Строить!"), client);
   buildB_->setObjectName(QStringLiteral("BuildB"));

@@ -23,6 +23,7 @@ class QToolButton;
 
 namespace plotter {
 class BackgroundDrawing;
+class FormulaBox;
 class GraphView;
 }
 
@@ -121,7 +122,7 @@ class TForm2 : public QMainWindow, private plotter::FileCommandsHost {
 
   plotter::GraphView* graph_ = nullptr;
   QLabel* label3_ = nullptr;
-  QLineEdit* func_ = nullptr;
+  plotter::FormulaBox* func_ = nullptr;
   QPushButton* buildB_ = nullptr;
   QPushButton* clearB_ = nullptr;
   QComboBox* items_ = nullptr;

@@ -1,10 +1,12 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the plotter's smoke tests: a private Xvfb with the real plotter
 # on it. Sets `window` and the window's X, Y, WIDTH, HEIGHT, and kills
-# everything it started on exit. The caller sets SMOKE_NAME first.
+# everything it started on exit. The caller sets SMOKE_NAME first, and may
+# set the array SMOKE_ARGS to the plotter's arguments.
 set -euo pipefail
 
 plotter="${1:?usage: $0 path/to/plotter}"
+[ -n "${SMOKE_ARGS+set}" ] || SMOKE_ARGS=()
 work="$(mktemp -d)"
 pids=()
 cleanup() {
@@ -36,7 +38,7 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 unset QT_QPA_PLATFORM
 
-"$plotter" </dev/null >"$work/plotter.log" 2>&1 &
+"$plotter" "${SMOKE_ARGS[@]}" </dev/null >"$work/plotter.log" 2>&1 &
 plotter_pid=$!
 pids+=("$plotter_pid")
 

@@ -97,6 +97,10 @@ void SetActionIcon(QAction* action, const QString& name) {
   if (!icon.isNull()) action->setIcon(icon);
 }
 
+qsizetype SurrogatesIn(QStringView text) {
+  return std::count_if(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); });
+}
+
 }  // namespace
 
 FormulaBox::FormulaBox(QWidget* parent) : QWidget(parent) {
@@ -121,7 +125,13 @@ void FormulaBox::setText(const QString& text) {
   preeditFormats_.clear();
   InternalDeselect();
   const bool changed = text != text_;
+  if (changed) {
+    changeFrom_ = 0;
+    changeTail_ = 0;
+    lengthBefore_ = static_cast<int>(text_.size());
+  }
   text_ = text;
+  surrogates_ = SurrogatesIn(text_);
   history_.clear();
   undoState_ = 0;
   separator_ = false;
@@ -230,6 +240,14 @@ void FormulaBox::EmitCursorPositionChanged() {
 void FormulaBox::FinishChange(bool edited) {
   if (textDirty_) {
     textDirty_ = false;
+    const int length = static_cast<int>(text_.size());
+    if (changeFrom_ < 0) {
+      lastChange_ = {length, 0, 0};
+    } else {
+      const int tail = std::min({changeTail_, length - changeFrom_, lengthBefore_ - changeFrom_});
+      lastChange_ = {changeFrom_, lengthBefore_ - changeFrom_ - tail, length - changeFrom_ - tail};
+    }
+    changeFrom_ = -1;
     InvalidateLayout();
     if (edited) emit textEdited(text_);
     emit textChanged(text_);
@@ -243,17 +261,33 @@ void FormulaBox::FinishChange(bool edited) {
 }
 
 // Every change of the text passes here, so that the first character laid
-// out follows the text it stands in.
+// out follows the text it stands in, and what changed is known.
 void FormulaBox::InsertAt(int position, const QString& text) {
+  NoteChange(position, static_cast<int>(text_.size()) - position);
   text_.insert(position, text);
+  surrogates_ += SurrogatesIn(text);
   if (position < leftPos_) leftPos_ += static_cast<int>(text.size());
   textDirty_ = true;
 }
 
 void FormulaBox::RemoveAt(int position, int count) {
+  NoteChange(position, static_cast<int>(text_.size()) - position - count);
+  surrogates_ -= SurrogatesIn(QStringView(text_).mid(position, count));
   text_.remove(position, count);
   if (position < leftPos_) leftPos_ = std::max(position, leftPos_ - count);
   textDirty_ = true;
+}
+
+// A change at `position` that keeps the `keptAfter` characters after it.
+void FormulaBox::NoteChange(int position, int keptAfter) {
+  if (changeFrom_ < 0) {
+    lengthBefore_ = static_cast<int>(text_.size());
+    changeFrom_ = position;
+    changeTail_ = keptAfter;
+    return;
+  }
+  changeFrom_ = std::min(changeFrom_, position);
+  changeTail_ = std::min(changeTail_, keptAfter);
 }
 
 void FormulaBox::InternalInsert(const QString& text) {

@@ -62,6 +62,18 @@ class FormulaBox : public QWidget {
 
   QMenu* createStandardContextMenu();
 
+  // What the change that textChanged reports did to the text before it:
+  // `removed` characters at `from` gave way to `inserted` ones. A text set
+  // with setText counts as replaced whole.
+  struct TextChange {
+    int from = 0;
+    int removed = 0;
+    int inserted = 0;
+  };
+  TextChange lastChange() const { return lastChange_; }
+  // Whether the text holds halves of surrogate pairs (characters beyond the BMP).
+  bool hasSurrogates() const { return surrogates_ > 0; }
+
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -148,6 +160,7 @@ class FormulaBox : public QWidget {
   void EmitCursorPositionChanged();
   void InsertAt(int position, const QString& text);
   void RemoveAt(int position, int count);
+  void NoteChange(int position, int keptAfter);
   void CommitPreedit();
   int GraphemeBoundary(int position, bool forward) const;
   int NextCursorPosition(int position) const;
@@ -190,6 +203,13 @@ class FormulaBox : public QWidget {
   int selStart_ = 0;
   int selEnd_ = 0;
   bool textDirty_ = false;
+  // The change since the last textChanged: the text before it kept its
+  // first changeFrom_ and last changeTail_ characters.
+  int changeFrom_ = -1;  // -1: nothing changed
+  int changeTail_ = 0;
+  int lengthBefore_ = 0;
+  TextChange lastChange_;
+  qsizetype surrogates_ = 0;
   bool selDirty_ = false;
   std::vector<Command> history_;
   int undoState_ = 0;

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <random>
 
 #include "plotter/shell/cp1251_text.h"
 #include "plotter/shell/qt_seams.h"
@@ -34,6 +35,38 @@ TEST(Cp1251Text, ConvertsBothWaysAndNeverWritesTheSubstituteByte) {
 TEST(QtFileFilter, WritesTheToolkitFilterTheQtWay) {
   EXPECT_EQ(QtFileFilter("Проекты CVN|*.cvn"), QStringLiteral("Проекты CVN (*.cvn)"));
   EXPECT_EQ(QtFileFilter("Тексты|*.txt;*.log|Все|*.*"), QStringLiteral("Тексты (*.txt *.log);;Все (*.*)"));
+}
+
+// The slot a box stores into, after any edit, is the conversion of the whole
+// text, though only the changed part is converted: random edits, surrogate
+// pairs, undo groups and pastes over selections among them.
+TEST(StoreCp1251, KeepsTheSlotTheConversionOfTheWholeText) {
+  FormulaBox box;
+  std::string slot;
+  QObject::connect(&box, &FormulaBox::textChanged, [&] { StoreCp1251(box, slot); });
+  std::mt19937 random(20240601);
+  const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  const QString pieces[] = {QStringLiteral("x"), QStringLiteral("+sin(x)"), QStringLiteral("п"), QStringLiteral(" "),
+                            QString::fromUtf8("\xf0\x9f\x98\x80"), QStringLiteral("\x1a"), QStringLiteral("中"),
+                            QString(3000, QLatin1Char('y'))};
+  for (int step = 0; step < 3000; ++step) {
+    const int length = static_cast<int>(box.text().size());
+    switch (pick(9)) {
+      case 0: box.insert(pieces[pick(std::size(pieces))]); break;
+      case 1: box.backspace(); break;
+      case 2: box.del(); break;
+      case 3: box.setCursorPosition(pick(length + 1)); break;
+      case 4: box.setSelection(pick(length + 1), pick(40) - 20); break;
+      case 5: box.undo(); break;
+      case 6: box.redo(); break;
+      case 7: box.cursorWordBackward(true); box.del(); break;
+      default:
+        if (pick(20) == 0) box.setText(pieces[pick(std::size(pieces))] + QStringLiteral("sqrt(x)"));
+        else box.insert(pieces[pick(4)]);
+    }
+    ASSERT_EQ(slot, ToCp1251(box.text())) << "after step " << step;
+  }
+  EXPECT_EQ(ToCp1251(QString::fromUtf8("x\xf0\x9f\x98\x80\x1a")), "x??") << "a pair is one character, 0x1A never stored";
 }
 
 using FormulaBoxTest = WindowTest;

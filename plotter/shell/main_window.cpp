@@ -4,6 +4,7 @@
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -17,6 +18,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -40,6 +42,8 @@ static void InitIconResource() {
 namespace {
 
 constexpr const char* kBadFormula = "Неправильно составлена функция";
+// How often a box that waits for a modal window looks whether it has closed.
+constexpr std::chrono::milliseconds kModalPoll{20};
 
 char LocaleDecimalSeparator() {
   const QString point = QLocale().decimalPoint();
@@ -368,23 +372,43 @@ void TForm2::PlotAndReport(DrawCause cause) {
 void TForm2::ReportDrawn(const plotter::PlotOutcome& outcome, DrawCause cause) {
   if (outcome.InfoLabel) SetLabelText(label2_, QString::fromStdString(*outcome.InfoLabel));
   if (!outcome.Abandoned) return;
-  if (cause == DrawCause::Paint) {
+  if (cause == DrawCause::Paint || inGraphPaint_) {
     // No modal box inside a paint handler: it opens right after the paint.
-    QTimer::singleShot(0, this, [this] { boxes_.ShowError(kBadFormula); });
+    const int epoch = drawingEpoch_;
+    QTimer::singleShot(0, this, [this, epoch] { ShowErrorAfterModal(epoch); });
   } else {
     graph_->ShowDrawn();  // the curves drawn before the error show behind the box
     boxes_.ShowError(kBadFormula);
   }
 }
 
-// Every drawing first drops the one still running in the background.
+// A box that would open over a modal dialog or box of the program waits
+// until that closes; when the dialog meanwhile started another drawing (Open,
+// New), it is dropped as the drawing it came from.
+void TForm2::ShowErrorAfterModal(int epoch) {
+  if (epoch != drawingEpoch_) return;
+  if (QApplication::activeModalWidget() != nullptr) {
+    QTimer::singleShot(kModalPoll, this, [this, epoch] { ShowErrorAfterModal(epoch); });
+    return;
+  }
+  boxes_.ShowError(kBadFormula);
+}
+
+// Every drawing first drops the one still running in the background. One
+// that ended while a modal window was open is shown first, as it would have
+// been had the window not been there.
 void TForm2::GraphPaint() {
+  const bool wasInPaint = inGraphPaint_;
+  inGraphPaint_ = true;
+  const auto restore = qScopeGuard([&] { inGraphPaint_ = wasInPaint; });
+  if (QApplication::activeModalWidget() == nullptr) drawing_->CompleteIfFinished();
   drawing_->Cancel();
   plotter::DrawGrid(state_, render_, graph_->CanvasForDrawing(), decimalSeparator_);
   PlotAndReport(DrawCause::Paint);
 }
 
 void TForm2::Redraw() {
+  ++drawingEpoch_;
   drawing_->Cancel();
   plotter::ClearGraph(state_, render_, graph_->CanvasForDrawing(), decimalSeparator_);
   PlotAndReport(DrawCause::Program);
@@ -392,6 +416,7 @@ void TForm2::Redraw() {
 }
 
 void TForm2::BuildBClick() {
+  ++drawingEpoch_;
   drawing_->Cancel();
   plotter::ClearGraph(state_, render_, graph_->CanvasForDrawing(), decimalSeparator_);
   state_.Plotted = true;
@@ -405,6 +430,7 @@ void TForm2::ClearBClick() {
 }
 
 void TForm2::ClearGraph() {
+  ++drawingEpoch_;
   drawing_->Cancel();
   plotter::ClearGraph(state_, render_, graph_->CanvasForDrawing(), decimalSeparator_);
   graph_->ShowDrawn();

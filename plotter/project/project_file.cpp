@@ -112,11 +112,12 @@ std::optional<int> ReadProjectFile(const std::string& path, std::array<std::stri
   const auto longest = std::max_element(lines.begin(), lines.end(),
                                         [](const Line& a, const Line& b) { return a.length < b.length; });
   std::array<std::string, kSlotCount> texts;
+  const auto kept = static_cast<std::size_t>(longest - lines.begin());
   for (std::size_t i = 0; i < lines.size(); ++i)
-    if (lines.begin() + static_cast<std::ptrdiff_t>(i) != longest) texts[i] = bytes.substr(lines[i].start, lines[i].length);
+    if (i != kept) texts[i] = bytes.substr(lines[i].start, lines[i].length);
   bytes.erase(0, longest->start);
   bytes.resize(longest->length);
-  texts[static_cast<std::size_t>(longest - lines.begin())] = std::move(bytes);
+  texts[kept] = std::move(bytes);
   for (std::size_t i = 0; i < lines.size(); ++i) formulas[i] = std::move(texts[i]);
   return static_cast<int>(lines.size());
 }

@@ -1110,7 +1110,8 @@ QVariant FormulaBox::inputMethodQuery(Qt::InputMethodQuery query, QVariant argum
     case Qt::ImMaximumTextLength:
       return std::numeric_limits<int>::max();  // no limit
     case Qt::ImAnchorPosition: {
-      const int anchor = selectionStart() == selectionEnd() ? cursor_ : selectionStart() == cursor_ ? selEnd_ : selStart_;
+      const int anchor =
+          selectionStart() == selectionEnd() ? cursor_ : selectionStart() == cursor_ ? selEnd_ : selStart_;
       return std::clamp(anchor - start, 0, length);
     }
     case Qt::ImReadOnly:

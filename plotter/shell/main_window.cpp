@@ -329,7 +329,8 @@ std::string TForm2::ProgramFolder() {
 
 void TForm2::FuncChange() {
   const int slot = items_->currentIndex();
-  if (slot >= 0 && slot < plotter::kSlotCount) plotter::StoreCp1251(*func_, state_.Formulas[static_cast<std::size_t>(slot)]);
+  if (slot >= 0 && slot < plotter::kSlotCount)
+    plotter::StoreCp1251(*func_, state_.Formulas[static_cast<std::size_t>(slot)]);
 }
 
 void TForm2::ItemsChange() {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plotter/shell/formula_box.h"
 
+#include <QAccessible>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -26,6 +28,8 @@
 #include <limits>
 #include <optional>
 #include <utility>
+
+#include "plotter/shell/formula_box_accessible.h"
 
 namespace plotter {
 
@@ -104,6 +108,7 @@ qsizetype SurrogatesIn(QStringView text) {
 }  // namespace
 
 FormulaBox::FormulaBox(QWidget* parent) : QWidget(parent) {
+  FormulaBoxAccessible::Install();
   setCursor(Qt::IBeamCursor);
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
@@ -129,6 +134,11 @@ void FormulaBox::setText(const QString& text) {
     changeFrom_ = 0;
     changeTail_ = 0;
     lengthBefore_ = static_cast<int>(text_.size());
+  }
+  if (changed && QAccessible::isActive()) {
+    QAccessibleTextUpdateEvent event(this, 0, text_, text);
+    event.setCursorPosition(0);
+    QAccessible::updateAccessibility(&event);
   }
   text_ = text;
   surrogates_ = SurrogatesIn(text_);
@@ -218,6 +228,11 @@ void FormulaBox::EmitSelectionChanged() {
                                        : hasFocus());
   }
   emit selectionChanged();
+  if (QAccessible::isActive()) {
+    QAccessibleTextSelectionEvent event(this, selectionStart(), selectionEnd());
+    event.setCursorPosition(cursor_);
+    QAccessible::updateAccessibility(&event);
+  }
 }
 
 void FormulaBox::InternalDeselect() {
@@ -234,6 +249,10 @@ void FormulaBox::EmitCursorPositionChanged() {
   lastCursorPos_ = cursor_;
   update();
   emit cursorPositionChanged(old, cursor_);
+  if (QAccessible::isActive() && !hasSelectedText()) {
+    QAccessibleTextCursorEvent event(this, cursor_);
+    QAccessible::updateAccessibility(&event);
+  }
   updateMicroFocus();
 }
 
@@ -263,6 +282,10 @@ void FormulaBox::FinishChange(bool edited) {
 // Every change of the text passes here, so that the first character laid
 // out follows the text it stands in, and what changed is known.
 void FormulaBox::InsertAt(int position, const QString& text) {
+  if (QAccessible::isActive()) {
+    QAccessibleTextInsertEvent event(this, position, text);
+    QAccessible::updateAccessibility(&event);
+  }
   NoteChange(position, static_cast<int>(text_.size()) - position);
   text_.insert(position, text);
   surrogates_ += SurrogatesIn(text);
@@ -271,6 +294,10 @@ void FormulaBox::InsertAt(int position, const QString& text) {
 }
 
 void FormulaBox::RemoveAt(int position, int count) {
+  if (QAccessible::isActive()) {
+    QAccessibleTextRemoveEvent event(this, position, text_.mid(position, count));
+    QAccessible::updateAccessibility(&event);
+  }
   NoteChange(position, static_cast<int>(text_.size()) - position - count);
   surrogates_ -= SurrogatesIn(QStringView(text_).mid(position, count));
   text_.remove(position, count);
@@ -1513,5 +1540,18 @@ QRect FormulaBox::AdjustedControlRect(const QRect& rect) const {
 }
 
 QRect FormulaBox::CursorRect() { return AdjustedControlRect(RectForPos(cursor_)); }
+
+int FormulaBox::cursorPositionAt(const QPoint& position) { return XToPos(position.x()); }
+
+QRect FormulaBox::characterRect(int position) {
+  EnsureSlice();
+  if (position < slice_.start || position >= slice_.end) return QRect();
+  const QRect cr = ContentsRect();
+  const int left = cr.x() - hscroll_ + kHorizontalMargin;
+  const int x = qRound(CursorToX(position));
+  const int width = qRound(CursorToX(position + 1)) - x;
+  const QFontMetrics fm = fontMetrics();
+  return QRect(left + x, vscroll_, std::max(width, 1), fm.height());
+}
 
 }  // namespace plotter

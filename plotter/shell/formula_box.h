@@ -61,6 +61,11 @@ class FormulaBox : public QWidget {
   void insert(const QString& text);
 
   QMenu* createStandardContextMenu();
+  // The caret position nearest to a point of the box, as in QLineEdit.
+  int cursorPositionAt(const QPoint& position);
+  // Where the character at `position` stands in the box; empty where it is
+  // not laid out (far out of view in a long text).
+  QRect characterRect(int position);
 
   // What the change that textChanged reports did to the text before it:
   // `removed` characters at `from` gave way to `inserted` ones. A text set

@@ -4,6 +4,7 @@
 // selection, the undo history, the signals and every pixel must agree.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -408,6 +409,82 @@ TEST_P(FormulaBoxParity, TheInputMethodIsToldWhatQLineEditTellsIt) {
   }
   EXPECT_EQ(box.sizeHint(), reference.sizeHint());
   EXPECT_EQ(box.minimumSizeHint(), reference.minimumSizeHint());
+}
+
+// What a screen reader asks of the box, it answers as QLineEdit does.
+TEST_P(FormulaBoxParity, AScreenReaderIsToldWhatQLineEditTellsIt) {
+  QLineEdit reference(&host_);
+  reference.setMaxLength(std::numeric_limits<int>::max());
+  FormulaBox box(&host_);
+  for (QWidget* w : {static_cast<QWidget*>(&reference), static_cast<QWidget*>(&box)}) {
+    w->setGeometry(10, 10, GetParam(), 21);
+    w->setAccessibleName(QStringLiteral("Формула"));
+    w->show();
+  }
+  const QString text = QStringLiteral("sqrt(abs(x)) * cos(3*x). x/5 <= 12,5");
+  reference.setText(text);
+  reference.setSelection(5, 3);
+  box.setText(text);
+  box.setSelection(5, 3);
+  QAccessibleInterface* expected = QAccessible::queryAccessibleInterface(&reference);
+  QAccessibleInterface* actual = QAccessible::queryAccessibleInterface(&box);
+  ASSERT_TRUE(expected && actual && actual->textInterface() && actual->editableTextInterface());
+  EXPECT_EQ(actual->role(), expected->role());
+  EXPECT_EQ(actual->text(QAccessible::Name), expected->text(QAccessible::Name));
+  EXPECT_EQ(actual->text(QAccessible::Value), expected->text(QAccessible::Value));
+  EXPECT_EQ(actual->state().editable, expected->state().editable);
+  EXPECT_EQ(actual->state().selectableText, expected->state().selectableText);
+  QAccessibleTextInterface* e = expected->textInterface();
+  QAccessibleTextInterface* a = actual->textInterface();
+  EXPECT_EQ(a->characterCount(), e->characterCount());
+  EXPECT_EQ(a->cursorPosition(), e->cursorPosition());
+  EXPECT_EQ(a->selectionCount(), e->selectionCount());
+  int es = 0, ee = 0, as = 0, ae = 0;
+  e->selection(0, &es, &ee);
+  a->selection(0, &as, &ae);
+  EXPECT_EQ(std::pair(as, ae), std::pair(es, ee));
+  for (const int offset : {0, 3, 12, 20, 35})
+    for (const auto type : {QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::SentenceBoundary,
+                            QAccessible::LineBoundary}) {
+      for (int walk = 0; walk < 3; ++walk) {
+        const auto ask = [&](QAccessibleTextInterface* t, int* s, int* x) {
+          return walk == 0 ? t->textBeforeOffset(offset, type, s, x)
+                           : walk == 1 ? t->textAfterOffset(offset, type, s, x) : t->textAtOffset(offset, type, s, x);
+        };
+        EXPECT_EQ(ask(a, &as, &ae), ask(e, &es, &ee)) << offset << " " << type << " " << walk;
+        EXPECT_EQ(std::pair(as, ae), std::pair(es, ee)) << offset << " " << type << " " << walk;
+      }
+    }
+
+  // Edits through the interface are a user's edits: the box can undo them.
+  actual->editableTextInterface()->insertText(4, QStringLiteral("h"));
+  EXPECT_EQ(box.text(), QStringLiteral("sqrth(abs(x)) * cos(3*x). x/5 <= 12,5"));
+  actual->editableTextInterface()->replaceText(0, 5, QStringLiteral("exp"));
+  actual->editableTextInterface()->deleteText(0, 1);
+  EXPECT_EQ(box.text(), QStringLiteral("xp(abs(x)) * cos(3*x). x/5 <= 12,5"));
+  box.undo();
+  box.undo();
+  box.undo();
+  EXPECT_EQ(box.text(), text);
+  EXPECT_FALSE(a->characterRect(0).isEmpty()) << "a character in view has a place";
+}
+
+// In a long text a screen reader's walk looks only around where it starts.
+TEST(FormulaBoxAccessibility, WalksInALongTextStayNearTheirStart) {
+  FormulaBox box;
+  box.resize(121, 21);
+  box.show();
+  QString text;
+  for (int i = 0; i < 20000; ++i) text += QStringLiteral("x%1 ").arg(i % 10);
+  box.setText(text);
+  QAccessibleTextInterface* t = QAccessible::queryAccessibleInterface(&box)->textInterface();
+  int start = 0, end = 0;
+  EXPECT_EQ(t->textAtOffset(30001, QAccessible::WordBoundary, &start, &end), QStringLiteral("x0"));
+  EXPECT_EQ(std::pair(start, end), std::pair(30000, 30002));
+  EXPECT_EQ(t->textAtOffset(59999, QAccessible::CharBoundary, &start, &end), QStringLiteral(" "));
+  EXPECT_EQ(std::pair(start, end), std::pair(59999, 60000));
+  EXPECT_TRUE(t->characterRect(50000).isEmpty()) << "far out of view: not laid out";
+  EXPECT_FALSE(t->characterRect(1).isEmpty());
 }
 
 // The design width of the box, and its width in the window at the design size.

@@ -65,14 +65,15 @@ void NewProject(FileCommandContext& ctx) {
 void OpenProject(FileCommandContext& ctx) {
   const std::optional<std::string> path = ctx.dialogs.AskOpenPath(ctx.startFolder, kProjectFilter);
   if (!path) return;
-  std::optional<std::string> funcText;
-  if (!ReadProjectFile(*path, ctx.state.Formulas, ctx.host.ChosenSlot(), funcText)) {
+  const std::optional<int> read = ReadProjectFile(*path, ctx.state.Formulas);
+  if (!read) {
     // Nothing was read, so the current project stays as it is.
     ctx.boxes.ShowError(CannotOpenMessage(*path));
     return;
   }
   ctx.state.FileName = *path;
-  if (funcText) ctx.host.SetFuncText(*funcText);
+  if (const int chosen = ctx.host.ChosenSlot(); chosen >= 0 && chosen < *read)
+    ctx.host.SetFuncText(ctx.state.Formulas[static_cast<std::size_t>(chosen)]);
   ctx.state.FileNamed = true;
   ctx.host.SetCaption(CaptionForPath(*path));
   ctx.host.ClearGraph();

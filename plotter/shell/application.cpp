@@ -3,6 +3,8 @@
 
 #include <QMessageBox>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include "common/enter_key.h"
@@ -40,6 +42,14 @@ bool PlotterApplication::notify(QObject* receiver, QEvent* event) {
   // The handler may have been a paint: the box opens right after it.
   QTimer::singleShot(0, this, [message] { ShowExceptionMessage(message); });
   return false;
+}
+
+int StartUpFailed(const QString& message) {
+  const QByteArray shown = message.isEmpty() ? QByteArrayLiteral("the program could not start") : message.toLocal8Bit();
+  std::fprintf(stderr, "curvenest: %s\n", shown.constData());
+  std::fflush(stderr);
+  ShowExceptionMessage(message);
+  return EXIT_FAILURE;
 }
 
 void ShowExceptionMessage(const QString& message) {

@@ -26,4 +26,8 @@ void SetUpApplication(QApplication& app);
 // The standard display of an exception that escaped: a modal error box.
 void ShowExceptionMessage(const QString& message);
 
+// A start-up that failed: the message on standard error and in the box,
+// and the exit status of a failure, which main returns.
+int StartUpFailed(const QString& message);
+
 }  // namespace plotter

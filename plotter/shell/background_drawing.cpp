@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plotter/shell/background_drawing.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeySequence>
 #include <QShortcut>
@@ -67,7 +68,8 @@ void BackgroundDrawing::Stop() {
 void BackgroundDrawing::Tick() {
   if (!job_) return;
   if (job_->Finished()) {
-    Complete(false);
+    // While a modal dialog or box of the program is open, the outcome waits for it.
+    if (QApplication::activeModalWidget() == nullptr) Complete(false);
     return;
   }
   const qint64 elapsed = clock_.elapsed();

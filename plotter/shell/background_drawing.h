@@ -54,6 +54,10 @@ class BackgroundDrawing : public QObject {
   // Drops the running drawing and keeps the picture drawn so far.
   void Stop();
   bool Running() const { return job_ != nullptr; }
+  // Hands back a drawing that has ended while a modal window was open.
+  void CompleteIfFinished() {
+    if (job_ && job_->Finished()) Complete(false);
+  }
 
  private:
   void Tick();

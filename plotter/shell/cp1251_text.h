@@ -6,10 +6,18 @@
 
 namespace plotter {
 
+class FormulaBox;
+
 // The formula slots hold Windows-1251 bytes; the edit box holds QString.
 // A character the code page cannot hold is stored as "?", never as 0x1A,
-// which would end the text when a project file is read back.
-std::string ToCp1251(const QString& text);
+// which would end the text when a project file is read back. Every byte
+// is one character and back; a character outside the BMP is one "?".
+std::string ToCp1251(QStringView text);
 QString FromCp1251(const std::string& bytes);
+
+// Stores the box's text in a slot as ToCp1251 would write it, without a
+// second copy of a long text: only the part that changed is converted, and a
+// slot that already holds the text (just shown in the box) stays as it is.
+void StoreCp1251(const FormulaBox& box, std::string& slot);
 
 }  // namespace plotter

@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -91,8 +92,8 @@ void GraphView::paintEvent(QPaintEvent*) {
       !canvas_ || canvas_->Width() != CanvasExtent(width()) || canvas_->Height() != CanvasExtent(height());
   if ((!drawnByProgram_ || sizeChanged) && paintHandler_) {
     painting_ = true;
+    const auto done = qScopeGuard([this] { painting_ = false; });  // also when the handler throws
     paintHandler_();
-    painting_ = false;
   }
   drawnByProgram_ = false;
   if (!canvas_) return;

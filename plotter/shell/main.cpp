@@ -49,6 +49,5 @@ int main(int argc, char** argv) {
   } catch (...) {
     // shown with an empty message
   }
-  plotter::ShowExceptionMessage(failure);
-  return 0;
+  return plotter::StartUpFailed(failure);
 }

@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QClipboard>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -20,10 +21,10 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
-#include <limits>
 
 #include "common/text_cell.h"
 #include "plotter/export/picture.h"
@@ -32,6 +33,7 @@
 #include "plotter/navigation/navigation.h"
 #include "plotter/shell/background_drawing.h"
 #include "plotter/shell/cp1251_text.h"
+#include "plotter/shell/formula_box.h"
 #include "plotter/shell/graph_view.h"
 #include "plotter/shell/qt_seams.h"
 #include "plotter/shell/start_folder.h"
@@ -49,6 +51,8 @@ static void InitIconResource() {
 namespace {
 
 constexpr const char* kBadFormula = plotter::kBadFormulaMessage;
+// How often a box that waits for a modal window looks whether it has closed.
+constexpr std::chrono::milliseconds kModalPoll{20};
 
 // Rows of the slot list at the designed item height; the style's own
 // delegate still paints them, so they look like every other list.
@@ -221,11 +225,10 @@ void TForm2::BuildControls() {
   label3_->setGeometry(11, 455, 99, 13);
   SetLabelText(label3_, QStringLiteral("Выбранная точка - "));
 
-  func_ = new QLineEdit(client);
+  func_ = new plotter::FormulaBox(client);  // no length limit; lays out only what it shows
   func_->setObjectName(QStringLiteral("Func"));
   func_->setGeometry(48, 8, 121, 21);
-  func_->setMaxLength(std::numeric_limits<int>::max());  // the formula box sets no length limit
-  connect(func_, &QLineEdit::textChanged, this, &TForm2::FuncChange);
+  connect(func_, &plotter::FormulaBox::textChanged, this, &TForm2::FuncChange);
 
   buildB_ = new QPushButton(QStringLiteral("Строить!"), client);
   buildB_->setObjectName(QStringLiteral("BuildB"));
@@ -382,7 +385,7 @@ std::string TForm2::ProgramFolder() {
 void TForm2::FuncChange() {
   const int slot = items_->currentIndex();
   if (slot >= 0 && slot < plotter::kSlotCount)
-    state_.Formulas[static_cast<std::size_t>(slot)] = plotter::ToCp1251(func_->text());
+    plotter::StoreCp1251(*func_, state_.Formulas[static_cast<std::size_t>(slot)]);
 }
 
 void TForm2::ItemsChange() {
@@ -425,23 +428,43 @@ void TForm2::PlotAndReport(DrawCause cause) {
 void TForm2::ReportDrawn(const plotter::PlotOutcome& outcome, DrawCause cause) {
   if (outcome.InfoLabel) SetLabelText(label2_, QString::fromStdString(*outcome.InfoLabel));
   if (!outcome.Abandoned) return;
-  if (cause == DrawCause::Paint) {
+  if (cause == DrawCause::Paint || inGraphPaint_) {
     // No modal box inside a paint handler: it opens right after the paint.
-    QTimer::singleShot(0, this, [this] { boxes_.ShowError(kBadFormula); });
+    const int epoch = drawingEpoch_;
+    QTimer::singleShot(0, this, [this, epoch] { ShowErrorAfterModal(epoch); });
   } else {
     graph_->ShowDrawn();  // the curves drawn before the error show behind the box
     boxes_.ShowError(kBadFormula);
   }
 }
 
-// Every drawing first drops the one still running in the background.
+// A box that would open over a modal dialog or box of the program waits
+// until that closes; when the dialog meanwhile started another drawing (Open,
+// New), it is dropped as the drawing it came from.
+void TForm2::ShowErrorAfterModal(int epoch) {
+  if (epoch != drawingEpoch_) return;
+  if (QApplication::activeModalWidget() != nullptr) {
+    QTimer::singleShot(kModalPoll, this, [this, epoch] { ShowErrorAfterModal(epoch); });
+    return;
+  }
+  boxes_.ShowError(kBadFormula);
+}
+
+// Every drawing first drops the one still running in the background. One
+// that ended while a modal window was open is shown first, as it would have
+// been had the window not been there.
 void TForm2::GraphPaint() {
+  const bool wasInPaint = inGraphPaint_;
+  inGraphPaint_ = true;
+  const auto restore = qScopeGuard([&] { inGraphPaint_ = wasInPaint; });
+  if (QApplication::activeModalWidget() == nullptr) drawing_->CompleteIfFinished();
   drawing_->Cancel();
   plotter::DrawGrid(state_, render_, graph_->CanvasForDrawing(), decimalSeparator_);
   PlotAndReport(DrawCause::Paint);
 }
 
 void TForm2::Redraw() {
+  ++drawingEpoch_;
   drawing_->Cancel();
   plotter::ClearGraph(state_, render_, graph_->CanvasForDrawing(), decimalSeparator_);
   PlotAndReport(DrawCause::Program);
@@ -449,6 +472,7 @@ void TForm2::Redraw() {
 }
 
 void TForm2::BuildBClick() {
+  ++drawingEpoch_;
   drawing_->Cancel();
   plotter::ClearGraph(state_, render_, graph_->CanvasForDrawing(), decimalSeparator_);
   state_.Plotted = true;
@@ -462,6 +486,7 @@ void TForm2::ClearBClick() {
 }
 
 void TForm2::ClearGraph() {
+  ++drawingEpoch_;
   drawing_->Cancel();
   plotter::ClearGraph(state_, render_, graph_->CanvasForDrawing(), decimalSeparator_);
   graph_->ShowDrawn();

@@ -24,6 +24,7 @@ class QToolButton;
 
 namespace plotter {
 class BackgroundDrawing;
+class FormulaBox;
 class GraphView;
 }
 
@@ -115,6 +116,7 @@ class TForm2 : public QMainWindow, private plotter::FileCommandsHost {
   QToolButton* AddSpeedButton(QWidget* group, const char* name, int left, int top, void (TForm2::*handler)());
   void PlotAndReport(DrawCause cause);
   void ReportDrawn(const plotter::PlotOutcome& outcome, DrawCause cause);
+  void ShowErrorAfterModal(int epoch);
   void ApplyZoomOutRule();
   void SetLabelText(QLabel* label, const QString& text);
   plotter::FileCommandContext FileContext();
@@ -130,10 +132,12 @@ class TForm2 : public QMainWindow, private plotter::FileCommandsHost {
   char decimalSeparator_;
   std::string startFolder_;
   QSize placedFor_;  // the outer size the controls were last placed for
+  bool inGraphPaint_ = false;  // GraphPaint is drawing: no modal box opens now
+  int drawingEpoch_ = 0;       // counts the drawings the program itself started
 
   plotter::GraphView* graph_ = nullptr;
   QLabel* label3_ = nullptr;
-  QLineEdit* func_ = nullptr;
+  plotter::FormulaBox* func_ = nullptr;
   QPushButton* buildB_ = nullptr;
   QPushButton* clearB_ = nullptr;
   QComboBox* items_ = nullptr;

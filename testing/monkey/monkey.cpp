@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
@@ -205,8 +206,15 @@ void Monkey::Paste(QWidget& target, const QString& text) {
   QApplication::clipboard()->setText(text);
   target.setFocus();
   auto* box = qobject_cast<QLineEdit*>(&target);
-  if (box && QApplication::clipboard()->text() != text) {
-    box->insert(text);  // a platform without a clipboard: the same text typed in at once
+  if (QApplication::clipboard()->text() != text) {
+    // A platform without a clipboard: the same text typed in at once.
+    if (box) {
+      box->insert(text);
+    } else {
+      QInputMethodEvent commit;
+      commit.setCommitString(text);
+      QApplication::sendEvent(&target, &commit);
+    }
     Count("paste without clipboard");
     return;
   }

@@ -29,6 +29,7 @@
 
 #include "plotter/shell/about_window.h"
 #include "plotter/shell/application.h"
+#include "plotter/shell/formula_box.h"
 #include "plotter/shell/graph_view.h"
 #include "plotter/shell/main_window.h"
 #include "plotter/toolkit/seams.h"
@@ -121,7 +122,7 @@ QString PrecisionText(monkey::Monkey& m) {
 
 // The monkey's restraint while drawing blocks the event thread: no formula
 // longer than kShortFormula, no precision above kSmallPrecision.
-void KeepDrawingsShort(monkey::Monkey& m, QLineEdit& func, QLineEdit& edit1) {
+void KeepDrawingsShort(monkey::Monkey& m, plotter::FormulaBox& func, QLineEdit& edit1) {
   if (LongDrawings()) return;
   if (func.text().size() > kShortFormula) m.ReplaceText(func, FormulaText(m));
   bool number = false;
@@ -170,7 +171,7 @@ TEST(PlotterMonkey, MainAndAboutWindows) {
   m.ProcessEvents();
   budget.Start();
 
-  auto* func = window.findChild<QLineEdit*>(QStringLiteral("Func"));
+  auto* func = window.findChild<plotter::FormulaBox*>(QStringLiteral("Func"));
   auto* edit1 = window.findChild<QLineEdit*>(QStringLiteral("Edit1"));
   ASSERT_TRUE(func && edit1);
   plotter::GraphView& graph = window.Graph();
@@ -197,7 +198,7 @@ TEST(PlotterMonkey, MainAndAboutWindows) {
       m.ReplaceText(*edit1, PrecisionText(m));
     } else if (pick < 84) {
       // A long paste into the precision box; into the formula box only with long drawings.
-      QLineEdit* box = LongDrawings() && m.Chance(0.5) ? func : edit1;
+      QWidget* box = LongDrawings() && m.Chance(0.5) ? static_cast<QWidget*>(func) : edit1;
       m.Paste(*box, m.Chance(0.3) ? m.LongText() : m.RandomText(200));
     } else if (pick < 90) {
       const char* name = kMenu[m.Uniform(0, static_cast<int>(std::size(kMenu)) - 1)];

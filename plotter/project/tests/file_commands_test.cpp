@@ -14,6 +14,7 @@
 
 #include "plotter/project/file_commands.h"
 #include "plotter/project/project_file.h"
+#include "plotter/project/tests/unprivileged.h"
 
 namespace plotter {
 namespace {
@@ -218,6 +219,7 @@ TEST_F(FileCommandsTest, FailedSaveOfTheNamedFileIsReported) {
 // Where permissions hold, a folder that cannot be written keeps the old file
 // whole, because the new one is never put in its place.
 TEST_F(FileCommandsTest, SaveIntoAReadOnlyFolderKeepsTheOldFile) {
+  if (testing::RanAsAnotherUser()) return;
   ASSERT_TRUE(QDir(dir.path()).mkdir("locked"));
   const QString locked = dir.filePath("locked");
   const std::string path = (locked + "/p.cvn").toStdString();
@@ -226,7 +228,8 @@ TEST_F(FileCommandsTest, SaveIntoAReadOnlyFolderKeepsTheOldFile) {
   QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
   if (access(locked.toLocal8Bit().constData(), W_OK) == 0) {
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    GTEST_SKIP() << "permission bits do not stop this user";
+    testing::SkipWhereTheBitsDoNotHold(false);
+    return;
   }
   state.FileName = path;
   state.FileNamed = true;

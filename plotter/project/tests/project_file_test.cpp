@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <ostream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -146,6 +147,60 @@ TEST_F(ProjectFileTest, UnreadablePathsChangeNothing) {
     EXPECT_FALSE(ReadProjectFile(path, texts, 0, func)) << path;
     EXPECT_EQ(texts, OldSlots());
     EXPECT_FALSE(func.has_value());
+  }
+}
+
+// No project is longer than the limit: a file beyond it, a pipe and a
+// pseudo-file that goes on for ever are refused at once or after the limit
+// has been read, and change nothing.
+TEST_F(ProjectFileTest, FilesBeyondTheLimitAndEndlessOnesAreRefused) {
+  const QString sparse = dir.filePath(QStringLiteral("sparse.cvn"));
+  {
+    QFile file(sparse);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(kProjectFileLimit + 1));  // holes read as zeros; no disk is used
+  }
+  const QString fifo = dir.filePath(QStringLiteral("fifo.cvn"));
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  for (const std::string& path : {sparse.toStdString(), fifo.toStdString(), std::string("/proc/self/pagemap")}) {
+    Slots texts = OldSlots();
+    EXPECT_FALSE(ReadProjectFile(path, texts).has_value()) << path;
+    EXPECT_EQ(texts, OldSlots());
+  }
+}
+
+// A pseudo-file stats as empty; one that ends is read as any file.
+TEST_F(ProjectFileTest, APseudoFileThatEndsIsRead) {
+  Slots texts = OldSlots();
+  const std::optional<int> read = ReadProjectFile("/proc/self/comm", texts);
+  ASSERT_EQ(read, 2);
+  EXPECT_EQ(texts[0], "project_tests");
+  EXPECT_EQ(texts[1], "");
+  EXPECT_EQ(texts[2], "old3");
+}
+
+// The longest line keeps the file's own buffer: every slot still gets its line.
+TEST_F(ProjectFileTest, LongLinesAreReadWhole) {
+  const std::string shortLine = "x+1";
+  const std::string longLine(300000, 'x');
+  for (const std::string& bytes : {longLine, shortLine + "\r\n" + longLine + "\r\n" + shortLine,
+                                   longLine + "\n" + longLine + "x\r\n"}) {
+    const std::string path = PathOf("long.cvn");
+    WriteBytes(path, bytes);
+    Slots texts = OldSlots();
+    std::optional<std::string> func;
+    ASSERT_TRUE(ReadProjectFile(path, texts, 1, func));
+    Slots expected = OldSlots();
+    std::size_t position = 0;
+    std::string text = bytes;
+    std::erase(text, '\r');
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      const std::size_t lineFeed = text.find('\n', position);
+      expected[i] = text.substr(position, lineFeed == std::string::npos ? std::string::npos : lineFeed - position);
+      if (lineFeed == std::string::npos) break;
+      position = lineFeed + 1;
+    }
+    EXPECT_TRUE(texts == expected);
   }
 }
 

@@ -2,6 +2,11 @@
 // The look and language the plotter's application object gives every window:
 // one face for menus, lists, dialogs and boxes, and Russian standard dialogs.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -99,6 +104,47 @@ TEST_F(ApplicationTest, TheErrorBoxKeepsItsOwnTextInTheWindowFont) {
                EXPECT_EQ(box->buttonRole(box->buttons().front()), QMessageBox::AcceptRole);
                ExpectWindowFont(box->font(), "error box");
              });
+}
+
+// What a call writes on standard error.
+std::string StandardErrorOf(const std::function<void()>& call) {
+  std::fflush(stderr);
+  char name[] = "/tmp/stderr-XXXXXX";
+  const int file = mkstemp(name);
+  const int saved = dup(STDERR_FILENO);
+  dup2(file, STDERR_FILENO);
+  call();
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  std::string text;
+  char buffer[512];
+  lseek(file, 0, SEEK_SET);
+  for (ssize_t n; (n = read(file, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  close(file);
+  unlink(name);
+  return text;
+}
+
+// A start-up that fails says why, on standard error and in the box, and
+// ends the program with the status of a failure.
+TEST_F(ApplicationTest, AFailedStartUpSaysWhyAndEndsWithAFailure) {
+  for (const QString& message : {QStringLiteral("нет памяти"), QString()}) {
+    int status = 0;
+    QString shown = QStringLiteral("no box");
+    const std::string error = StandardErrorOf([&] {
+      WhileModal([&] { status = StartUpFailed(message); },
+                 [&](QWidget* modal) {
+                   auto* box = qobject_cast<QMessageBox*>(modal);
+                   ASSERT_NE(box, nullptr);
+                   shown = box->text();
+                 });
+    });
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(shown, message);
+    const std::string expected = message.isEmpty() ? "the program could not start" : message.toStdString();
+    EXPECT_NE(error.find(expected), std::string::npos) << error;
+  }
 }
 
 }  // namespace

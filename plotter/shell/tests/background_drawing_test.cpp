@@ -260,7 +260,7 @@ TEST_F(BackgroundDrawingTest, EscStopsTheDrawingAndKeepsWhatIsDrawn) {
   EXPECT_EQ(window->Graph().cursor().shape(), Qt::BusyCursor);
   EXPECT_EQ(Geometries(), places) << "nothing in the layout moves";
 
-  QTest::keyClick(Find<QLineEdit>("Func"), Qt::Key_Escape);
+  QTest::keyClick(Find<FormulaBox>("Func"), Qt::Key_Escape);
   EXPECT_FALSE(window->DrawingInBackground());
   EXPECT_FALSE(window->Graph().ProgressShown());
   EXPECT_NE(window->Graph().cursor().shape(), Qt::BusyCursor);

@@ -4,10 +4,13 @@
 // here by sending the expose to the window as the platform would.
 #include <QApplication>
 #include <QExposeEvent>
+#include <QPaintEvent>
 #include <QRegion>
 #include <QTest>
 #include <QWindow>
 #include <initializer_list>
+#include <stdexcept>
+#include <utility>
 
 #include "plotter/shell/tests/window_fixture.h"
 
@@ -113,6 +116,30 @@ TEST(ExposeAtFirstShow, TheFirstShowDrawsOnce) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   for (int i = 0; i < 3; ++i) QApplication::processEvents();
   EXPECT_EQ(paints, 1) << "the expose of the first show and its paint are one event";
+}
+
+// A paint handler that throws leaves the graph as one that returns: a
+// later progress bar is only shown, not taken for a paint of its own.
+TEST(GraphViewPaint, AThrowingPaintHandlerLeavesThePaintFinished) {
+  GraphView graph;
+  graph.resize(60, 40);
+  int drawings = 0;
+  bool fail = false;
+  graph.SetPaintHandler([&] {
+    ++drawings;
+    (void)graph.CanvasForDrawing();
+    if (std::exchange(fail, false)) throw std::runtime_error("injected");
+  });
+  graph.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&graph));
+  fail = true;
+  QPaintEvent paint(graph.rect());
+  EXPECT_THROW(QApplication::sendEvent(&graph, &paint), std::runtime_error);
+  const int before = drawings;
+  graph.ShowProgress(0.5);
+  graph.repaint();
+  EXPECT_EQ(drawings, before) << "the bar was shown over the picture, without a drawing";
+  graph.ShowProgress(-1);
 }
 
 }  // namespace

@@ -62,11 +62,11 @@ TEST_F(FileMenuTest, OpenThenNewThenSaveAsksAgain) {
   ASSERT_EQ(dialogs.openCalls.size(), 1u);
   EXPECT_EQ(dialogs.openCalls[0].startFolder, TForm2::ProgramFolder());
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Curvenest - old.cvn"));
-  EXPECT_EQ(Find<QLineEdit>("Func")->text(), QStringLiteral("x"));
+  EXPECT_EQ(Find<FormulaBox>("Func")->text(), QStringLiteral("x"));
 
   Trigger("N2");
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Curvenest - New*"));
-  EXPECT_TRUE(Find<QLineEdit>("Func")->text().isEmpty());
+  EXPECT_TRUE(Find<FormulaBox>("Func")->text().isEmpty());
   for (const std::string& slot : window->State().Formulas) EXPECT_TRUE(slot.empty());
 
   dialogs.saveAnswers.push_back(std::nullopt);  // cancelled
@@ -109,7 +109,7 @@ TEST_F(FileMenuTest, OpenClearsTheCurvesAndKeepsTheView) {
   EXPECT_EQ(after.ShiftX, before.ShiftX);
   EXPECT_EQ(after.ShiftY, before.ShiftY);
   EXPECT_EQ(after.Mode(), ClickMode::ZoomIn);
-  EXPECT_EQ(Find<QLineEdit>("Func")->text(), QStringLiteral("-x"));
+  EXPECT_EQ(Find<FormulaBox>("Func")->text(), QStringLiteral("-x"));
   EXPECT_EQ(after.Formulas[0], "");
   EXPECT_TRUE(Find<QToolButton>("SpeedButton2")->isEnabled());
 }
@@ -165,7 +165,7 @@ TEST_F(FileMenuTest, AHundredThousandCharacterSlotSurvivesOpenChoosingAndSave) {
     out.write(file);
   }
   auto* items = Find<QComboBox>("Items");
-  auto* func = Find<QLineEdit>("Func");
+  auto* func = Find<FormulaBox>("Func");
   const auto expectShown = [&](const std::string& text, const char* when) {
     const std::string shown = ToCp1251(func->text());
     EXPECT_EQ(shown.size(), text.size()) << when;

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <random>
 
 #include "plotter/shell/cp1251_text.h"
 #include "plotter/shell/qt_seams.h"
@@ -36,10 +37,42 @@ TEST(QtFileFilter, WritesTheToolkitFilterTheQtWay) {
   EXPECT_EQ(QtFileFilter("Тексты|*.txt;*.log|Все|*.*"), QStringLiteral("Тексты (*.txt *.log);;Все (*.*)"));
 }
 
+// The slot a box stores into, after any edit, is the conversion of the whole
+// text, though only the changed part is converted: random edits, surrogate
+// pairs, undo groups and pastes over selections among them.
+TEST(StoreCp1251, KeepsTheSlotTheConversionOfTheWholeText) {
+  FormulaBox box;
+  std::string slot;
+  QObject::connect(&box, &FormulaBox::textChanged, [&] { StoreCp1251(box, slot); });
+  std::mt19937 random(20240601);
+  const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  const QString pieces[] = {QStringLiteral("x"), QStringLiteral("+sin(x)"), QStringLiteral("п"), QStringLiteral(" "),
+                            QString::fromUtf8("\xf0\x9f\x98\x80"), QStringLiteral("\x1a"), QStringLiteral("中"),
+                            QString(3000, QLatin1Char('y'))};
+  for (int step = 0; step < 3000; ++step) {
+    const int length = static_cast<int>(box.text().size());
+    switch (pick(9)) {
+      case 0: box.insert(pieces[pick(std::size(pieces))]); break;
+      case 1: box.backspace(); break;
+      case 2: box.del(); break;
+      case 3: box.setCursorPosition(pick(length + 1)); break;
+      case 4: box.setSelection(pick(length + 1), pick(40) - 20); break;
+      case 5: box.undo(); break;
+      case 6: box.redo(); break;
+      case 7: box.cursorWordBackward(true); box.del(); break;
+      default:
+        if (pick(20) == 0) box.setText(pieces[pick(std::size(pieces))] + QStringLiteral("sqrt(x)"));
+        else box.insert(pieces[pick(4)]);
+    }
+    ASSERT_EQ(slot, ToCp1251(box.text())) << "after step " << step;
+  }
+  EXPECT_EQ(ToCp1251(QString::fromUtf8("x\xf0\x9f\x98\x80\x1a")), "x??") << "a pair is one character, 0x1A never stored";
+}
+
 using FormulaBoxTest = WindowTest;
 
 TEST_F(FormulaBoxTest, EveryKeystrokeIsStoredInTheChosenSlot) {
-  auto* func = Find<QLineEdit>("Func");
+  auto* func = Find<FormulaBox>("Func");
   const std::string typed = "sin(x)";
   for (std::size_t i = 0; i < typed.size(); ++i) {
     QTest::keyClick(func, typed[i]);
@@ -53,7 +86,7 @@ TEST_F(FormulaBoxTest, EveryKeystrokeIsStoredInTheChosenSlot) {
 TEST_F(FormulaBoxTest, ChoosingASlotShowsItsText) {
   TypeFormula(0, QStringLiteral("x^2"));
   auto* items = Find<QComboBox>("Items");
-  auto* func = Find<QLineEdit>("Func");
+  auto* func = Find<FormulaBox>("Func");
   items->setCurrentIndex(4);
   EXPECT_TRUE(func->text().isEmpty()) << "an empty slot empties the formula box";
   QTest::keyClicks(func, QStringLiteral("<=cos(x)"));
@@ -159,6 +192,72 @@ TEST_F(FormulaBoxTest, AnAbandonedPaintPostsItsBoxAfterThePaint) {
   window->Graph().repaint();
   ProcessEvents();
   EXPECT_EQ(boxes.shown.size(), 1u);
+}
+
+// Every byte but 0x1A (which the conversion never writes), cycled to the length.
+std::string AllBytes(std::size_t length) {
+  std::string bytes;
+  bytes.reserve(length);
+  for (std::size_t i = 0; bytes.size() < length; ++i) {
+    const char c = static_cast<char>(i % 256);
+    if (c != '\x1a') bytes += c;
+  }
+  return bytes;
+}
+
+TEST_F(FormulaBoxTest, AHundredThousandCharactersGoThroughTheBoxByteForByte) {
+  const std::string bytes = AllBytes(100001);
+  window->State().Formulas[3] = bytes;
+  auto* items = Find<QComboBox>("Items");
+  auto* func = Find<FormulaBox>("Func");
+  items->setCurrentIndex(3);
+  ASSERT_EQ(func->text().size(), 100001);
+  EXPECT_TRUE(window->State().Formulas[3] == bytes) << "shown and stored back";
+
+  func->end(false);
+  QTest::keyClick(func, Qt::Key_Plus);
+  EXPECT_EQ(window->State().Formulas[3], bytes + "+");
+  QTest::keyClick(func, Qt::Key_Backspace);
+  EXPECT_TRUE(window->State().Formulas[3] == bytes) << "typed and deleted";
+
+  QTest::keyClick(func, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(func, Qt::Key_C, Qt::ControlModifier);
+  items->setCurrentIndex(5);
+  EXPECT_TRUE(func->text().isEmpty());
+  QTest::keyClick(func, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_TRUE(window->State().Formulas[5] == bytes) << "copied and pasted into another slot";
+  QTest::keyClick(func, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(window->State().Formulas[5].empty()) << "the paste undone";
+  QTest::keyClick(func, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_TRUE(window->State().Formulas[5] == bytes) << "and done again";
+}
+
+// A text set by the program shows its start with the caret before it, as the
+// edit boxes of the toolkit the window was designed in do; typing goes on there.
+TEST_F(FormulaBoxTest, AChosenSlotShowsTheStartOfItsFormula) {
+  QString formula;
+  for (int i = 0; i < 40; ++i) formula += QStringLiteral("sin(x)+%1*x^2-").arg(i);
+  window->State().Formulas[1] = ToCp1251(formula);
+  auto* items = Find<QComboBox>("Items");
+  auto* func = Find<FormulaBox>("Func");
+  items->setFocus();  // the slot is chosen there, and the box shows no caret to compare
+  items->setCurrentIndex(1);
+  EXPECT_EQ(func->cursorPosition(), 0);
+  EXPECT_FALSE(func->hasSelectedText());
+
+  // The start of the text, as a box that holds no more than that start shows it.
+  FormulaBox start(window.get());
+  start.setFont(func->font());
+  start.setGeometry(func->geometry());
+  start.setText(formula.left(120));
+  start.show();
+  EXPECT_TRUE(func->grab().toImage() == start.grab().toImage());
+
+  TypeInto(func, QStringLiteral("2*"));
+  EXPECT_EQ(window->State().Formulas[1], ToCp1251(QStringLiteral("2*") + formula));
+  items->setCurrentIndex(0);
+  items->setCurrentIndex(1);
+  EXPECT_EQ(func->cursorPosition(), 0) << "again after another slot";
 }
 
 }  // namespace

@@ -132,7 +132,7 @@ TEST_F(LayoutTest, ControlsCarryTheirCaptionsAndKinds) {
   EXPECT_EQ(Find<QLabel>("Label3")->text(), QStringLiteral("Выбранная точка - "));
   EXPECT_EQ(Find<QLabel>("coordinat")->text(), QStringLiteral("coordinat"));
   EXPECT_EQ(Find<QLabel>("Label1")->text(), QStringLiteral("Точность:"));
-  EXPECT_TRUE(Find<QLineEdit>("Func")->text().isEmpty());
+  EXPECT_TRUE(Find<FormulaBox>("Func")->text().isEmpty());
 
   // Speed buttons: their group, their place, 33 x 33 with a 24 x 24 picture.
   const struct {

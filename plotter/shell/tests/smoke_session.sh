@@ -1,10 +1,13 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the plotter's smoke tests: a private Xvfb with the real plotter
 # on it. Sets `window` and the window's X, Y, WIDTH, HEIGHT, and kills
-# everything it started on exit. The caller sets SMOKE_NAME first.
+# everything it started on exit. The caller sets SMOKE_NAME first, and may
+# set the array SMOKE_ARGS to the plotter's arguments; start_plotter and
+# stop_plotter run it again.
 set -euo pipefail
 
 plotter="${1:?usage: $0 path/to/plotter}"
+[ -n "${SMOKE_ARGS+set}" ] || SMOKE_ARGS=()
 work="$(mktemp -d)"
 pids=()
 cleanup() {
@@ -36,10 +39,25 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 unset QT_QPA_PLATFORM
 
-"$plotter" </dev/null >"$work/plotter.log" 2>&1 &
-plotter_pid=$!
-pids+=("$plotter_pid")
+# start_plotter [COMMAND PREFIX...] -- [ARGS...]: starts the plotter (after the
+# prefix, such as a prlimit) and waits for its window; sets plotter_pid,
+# window, X, Y, WIDTH and HEIGHT.
+start_plotter() {
+  local prefix=()
+  while [ "$#" -gt 0 ] && [ "$1" != "--" ]; do prefix+=("$1"); shift; done
+  [ "$#" -gt 0 ] && shift
+  "${prefix[@]}" "$plotter" "$@" </dev/null >"$work/plotter.log" 2>&1 &
+  plotter_pid=$!
+  pids+=("$plotter_pid")
+  window="$(visible_window --name '^Curvenest')" || { cat "$work/plotter.log" >&2; fail "the window did not appear"; }
+  sleep 0.5
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+}
 
-window="$(visible_window --name '^Curvenest')" || { cat "$work/plotter.log" >&2; fail "the window did not appear"; }
-sleep 0.5
-eval "$(xdotool getwindowgeometry --shell "$window")"
+# stop_plotter: ends the plotter started last.
+stop_plotter() {
+  kill "$plotter_pid" 2>/dev/null || true
+  wait "$plotter_pid" 2>/dev/null || true
+}
+
+start_plotter -- "${SMOKE_ARGS[@]}"

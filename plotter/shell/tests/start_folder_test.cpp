@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <string>
 
+#include "plotter/project/tests/unprivileged.h"
 #include "plotter/shell/qt_seams.h"
 #include "plotter/shell/start_folder.h"
 #include "plotter/shell/main_window.h"
@@ -17,7 +18,7 @@ namespace {
 std::string Local(const QString& folder) { return QFile::encodeName(folder + QLatin1Char('/')).toStdString(); }
 
 // Tests run as root, where permission bits stop no write: the decision is
-// tested with the check injected, the check itself where it can fail.
+// tested with the check injected, the check itself as another user.
 TEST(DialogStartFolder, FallsBackToHomeOnlyWhereTheUserCannotWrite) {
   const std::string program = "/usr/bin/";
   const std::string home = "/home/pupil/";
@@ -36,6 +37,7 @@ TEST(FolderWritable, TellsAWritableFolderFromAMissingOne) {
 }
 
 TEST(FolderWritable, RefusesAFolderThePermissionsLock) {
+  if (testing::RanAsAnotherUser()) return;
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   ASSERT_TRUE(QDir(dir.path()).mkdir("locked"));
@@ -44,8 +46,10 @@ TEST(FolderWritable, RefusesAFolderThePermissionsLock) {
   const bool bitsHold = access(QFile::encodeName(locked).constData(), W_OK) != 0;
   const bool writable = FolderWritable(Local(locked));
   QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  if (!bitsHold) GTEST_SKIP() << "permission bits do not stop this user";
-  EXPECT_FALSE(writable);
+  testing::SkipWhereTheBitsDoNotHold(bitsHold);
+  if (bitsHold) {
+    EXPECT_FALSE(writable);
+  }
 }
 
 // A build tree and the places an installed copy lands in, side by side.

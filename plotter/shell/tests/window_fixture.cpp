@@ -52,7 +52,7 @@ void WindowTest::MoveOverGraph(QPoint at) {
 
 void WindowTest::TypeFormula(int slot, const QString& text) {
   Find<QComboBox>("Items")->setCurrentIndex(slot);
-  auto* func = Find<QLineEdit>("Func");
+  auto* func = Find<FormulaBox>("Func");
   func->selectAll();
   QTest::keyClick(func, Qt::Key_Delete);
   TypeInto(func, text);

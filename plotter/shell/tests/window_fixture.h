@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "plotter/shell/formula_box.h"
 #include "plotter/shell/graph_view.h"
 #include "plotter/shell/main_window.h"
 #include "plotter/toolkit/seams.h"

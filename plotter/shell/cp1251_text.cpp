@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "plotter/shell/formula_box.h"
-
 namespace plotter {
 
 namespace {
@@ -68,16 +66,14 @@ QString FromCp1251(const std::string& bytes) {
   return text;
 }
 
-void StoreCp1251(const FormulaBox& box, std::string& slot) {
-  const QString& text = box.text();
-  const FormulaBox::TextChange change = box.lastChange();
+void StoreCp1251(QStringView text, TextChange change, bool hasSurrogates, std::string& slot) {
   const bool whole = change.from == 0 && change.inserted == text.size();
   if (whole && SameCp1251(text, slot)) return;
   // Without surrogate pairs a character is a byte: the bytes before and
   // after the change stay, when the slot holds what the box held before it.
   const auto from = static_cast<std::size_t>(change.from);
   const auto removed = static_cast<std::size_t>(change.removed);
-  if (!whole && !box.hasSurrogates() && from + removed <= slot.size() &&
+  if (!whole && !hasSurrogates && from + removed <= slot.size() &&
       slot.size() - removed + static_cast<std::size_t>(change.inserted) == static_cast<std::size_t>(text.size())) {
     slot.replace(from, removed, ToCp1251(QStringView(text).mid(change.from, change.inserted)));
     return;

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "plotter/shell/cp1251_text.h"
+
 class QMenu;
 class QStyleOptionFrame;
 
@@ -70,11 +72,7 @@ class FormulaBox : public QWidget {
   // What the change that textChanged reports did to the text before it:
   // `removed` characters at `from` gave way to `inserted` ones. A text set
   // with setText counts as replaced whole.
-  struct TextChange {
-    int from = 0;
-    int removed = 0;
-    int inserted = 0;
-  };
+  using TextChange = plotter::TextChange;
   TextChange lastChange() const { return lastChange_; }
   // Whether the text holds halves of surrogate pairs (characters beyond the BMP).
   bool hasSurrogates() const { return surrogates_ > 0; }
@@ -241,5 +239,10 @@ class FormulaBox : public QWidget {
   QPoint mousePressPos_;
   int mouseYThreshold_ = 0;
 };
+
+// Stores the box's text in a slot, converting only what its last change touched.
+inline void StoreCp1251(const FormulaBox& box, std::string& slot) {
+  StoreCp1251(box.text(), box.lastChange(), box.hasSurrogates(), slot);
+}
 
 }  // namespace plotter

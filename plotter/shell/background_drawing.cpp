@@ -69,7 +69,8 @@ void BackgroundDrawing::Tick() {
   if (!job_) return;
   if (job_->Finished()) {
     // While a modal dialog or box of the program is open, the outcome waits for it.
-    if (QApplication::activeModalWidget() == nullptr) Complete(false);
+    const bool held = hold_ ? hold_() : QApplication::activeModalWidget() != nullptr;
+    if (!held) Complete(false);
     return;
   }
   const qint64 elapsed = clock_.elapsed();

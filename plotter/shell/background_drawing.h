@@ -54,6 +54,9 @@ class BackgroundDrawing : public QObject {
   // Drops the running drawing and keeps the picture drawn so far.
   void Stop();
   bool Running() const { return job_ != nullptr; }
+  // While `hold` answers true, a finished drawing keeps its outcome (by
+  // default: while a modal window of the program is open).
+  void SetHold(std::function<bool()> hold) { hold_ = std::move(hold); }
   // Hands back a drawing that has ended while a modal window was open.
   void CompleteIfFinished() {
     if (job_ && job_->Finished()) Complete(false);
@@ -72,6 +75,7 @@ class BackgroundDrawing : public QObject {
   std::chrono::milliseconds budget_ = kBudget;
   std::unique_ptr<DrawingJob> job_;
   Finish finish_;
+  std::function<bool()> hold_;
 };
 
 }  // namespace plotter

@@ -132,6 +132,7 @@ TForm2::TForm2(plotter::MessageBoxes& boxes, plotter::FileDialogs& dialogs, QWid
   BuildControls();
   BuildGraphMenu();
   drawing_ = std::make_unique<plotter::BackgroundDrawing>(*graph_, *this);
+  drawing_->SetHold([this] { return ModalOpen(); });
   move(256, 115);
   resize(554, 509 + menuBar()->sizeHint().height());
   FormCreate();
@@ -443,7 +444,7 @@ void TForm2::ReportDrawn(const plotter::PlotOutcome& outcome, DrawCause cause) {
 // New), it is dropped as the drawing it came from.
 void TForm2::ShowErrorAfterModal(int epoch) {
   if (epoch != drawingEpoch_) return;
-  if (QApplication::activeModalWidget() != nullptr) {
+  if (ModalOpen()) {
     QTimer::singleShot(kModalPoll, this, [this, epoch] { ShowErrorAfterModal(epoch); });
     return;
   }
@@ -457,7 +458,7 @@ void TForm2::GraphPaint() {
   const bool wasInPaint = inGraphPaint_;
   inGraphPaint_ = true;
   const auto restore = qScopeGuard([&] { inGraphPaint_ = wasInPaint; });
-  if (QApplication::activeModalWidget() == nullptr) drawing_->CompleteIfFinished();
+  if (!ModalOpen()) drawing_->CompleteIfFinished();
   drawing_->Cancel();
   plotter::DrawGrid(state_, render_, graph_->CanvasForDrawing(), decimalSeparator_);
   PlotAndReport(DrawCause::Paint);
@@ -586,23 +587,32 @@ void TForm2::N2Click() {
 }
 
 void TForm2::N3Click() {
+  const ModalScope modal(modalCommands_);
   auto context = FileContext();
   plotter::OpenProject(context);
 }
 
 void TForm2::N4Click() {
+  const ModalScope modal(modalCommands_);
   auto context = FileContext();
   plotter::SaveProject(context);
 }
 
 void TForm2::N5Click() {
+  const ModalScope modal(modalCommands_);
   auto context = FileContext();
   plotter::SaveProjectAs(context);
 }
 
 void TForm2::N6Click() {
+  const ModalScope modal(modalCommands_);
   if (about_) about_->exec();
 }
+
+// A dialog that has closed still holds the outcome of a drawing until the
+// command that opened it has ended: only then is it known whether the
+// command changed the project.
+bool TForm2::ModalOpen() const { return modalCommands_ > 0 || QApplication::activeModalWidget() != nullptr; }
 
 void TForm2::N7Click() { close(); }
 
@@ -643,6 +653,7 @@ void TForm2::CopyPictureClick() { QGuiApplication::clipboard()->setImage(graph_-
 
 void TForm2::SavePictureClick() {
   if (!pictureDialogs_) return;
+  const ModalScope modal(modalCommands_);
   // The picture shown now: a drawing that goes on while the dialog is open does not change it.
   const QImage picture = graph_->Image();
   const std::optional<plotter::PictureDialogs::Choice> choice =
@@ -656,6 +667,7 @@ void TForm2::SavePictureClick() {
 
 void TForm2::PrintPictureClick() {
   if (!pictureDialogs_) return;
+  const ModalScope modal(modalCommands_);
   const QImage picture = graph_->Image();
   if (!printer_) {
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);

@@ -117,6 +117,18 @@ class TForm2 : public QMainWindow, private plotter::FileCommandsHost {
   void PlotAndReport(DrawCause cause);
   void ReportDrawn(const plotter::PlotOutcome& outcome, DrawCause cause);
   void ShowErrorAfterModal(int epoch);
+  bool ModalOpen() const;
+  // Counts a command that opens a modal window, for as long as it runs.
+  class ModalScope {
+   public:
+    explicit ModalScope(int& count) : count_(count) { ++count_; }
+    ~ModalScope() { --count_; }
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+   private:
+    int& count_;
+  };
   void ApplyZoomOutRule();
   void SetLabelText(QLabel* label, const QString& text);
   plotter::FileCommandContext FileContext();
@@ -134,6 +146,7 @@ class TForm2 : public QMainWindow, private plotter::FileCommandsHost {
   QSize placedFor_;  // the outer size the controls were last placed for
   bool inGraphPaint_ = false;  // GraphPaint is drawing: no modal box opens now
   int drawingEpoch_ = 0;       // counts the drawings the program itself started
+  int modalCommands_ = 0;      // commands that have opened a modal window and not yet ended
 
   plotter::GraphView* graph_ = nullptr;
   QLabel* label3_ = nullptr;

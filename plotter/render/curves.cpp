@@ -279,6 +279,7 @@ PlotOutcome PlotCurves(PlotState& state, RenderState& render, Canvas& canvas,
     // Translated once for the whole slot; the texts it spares are made only
     // for the last sample computed.
     const CompiledFormula compiled(render.FormulaBody);
+    CompiledScratch scratch;
     bool textsOwed = false;
     float textsX = 0;
     // Once x = 0 or a later point has been sampled, x is not sent back to 0
@@ -312,7 +313,7 @@ PlotOutcome PlotCurves(PlotState& state, RenderState& render, Canvas& canvas,
         textsX = state.CurX;
         bool drop = false;
         try {
-          state.CurY = compiled.Evaluate(state.CurX, state.StepX, state.Undefined, state.Asymptote);
+          state.CurY = compiled.Evaluate(state.CurX, state.StepX, state.Undefined, state.Asymptote, scratch);
         } catch (const EZeroDivide&) {
           drop = true;  // skipped: the curve joins the samples on both sides
         } catch (const EMathError&) {
@@ -320,7 +321,8 @@ PlotOutcome PlotCurves(PlotState& state, RenderState& render, Canvas& canvas,
         } catch (const EngineError&) {
           // A formula that cannot be translated fails here as well.
           LeaveWorkTexts(state, render, state.CurX);
-          render.EngineStats += compiled.Stats();
+          scratch.stats.fallbackFormulas = compiled.FallbackClasses();
+          render.EngineStats += scratch.stats;
           return Abandon(state, render);
         }
         if (!drop) {
@@ -337,7 +339,8 @@ PlotOutcome PlotCurves(PlotState& state, RenderState& render, Canvas& canvas,
       state.CurX = next;
     }
     if (textsOwed) LeaveWorkTexts(state, render, textsX);
-    render.EngineStats += compiled.Stats();
+    scratch.stats.fallbackFormulas = compiled.FallbackClasses();
+    render.EngineStats += scratch.stats;
     render.PenUp = true;
     state.Asymptote = false;
   }

@@ -1,5 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -96,16 +105,6 @@ bool NeedsExponent(float x) {
   return std::isfinite(a) && ((a > 0 && a < 1e-4) || a >= 1e15);
 }
 
-// The work texts as the three stages leave them after the sample at x.
-void LeaveWorkTexts(PlotState& state, RenderState& render, float x) {
-  PrepareFormula(render.FormulaBody, x, render.PreparedText);
-  try {
-    InfixToPostfix(render.PreparedText, state.WorkText);
-  } catch (const EngineError&) {
-    state.WorkText = render.PreparedText;
-  }
-}
-
 PlotOutcome Abandon(PlotState& state, RenderState& render) {
   state.Plotted = false;
   render.PenUp = true;
@@ -182,15 +181,15 @@ class PenOnDemand {
   bool styleSent_ = false;
 };
 
+// One point at its place in pixels, before truncation.
 template <class CanvasT>
-void PlotPointOn(PlotState& state, RenderState& render, CanvasT& canvas, float x, float y) {
+void PlotPointAt(PlotState& state, RenderState& render, CanvasT& canvas, float pointX, float pointY) {
   const std::int32_t d = state.Precision / 100;
   const RelationKind rel = Classify(render.Relation);
 
   canvas.SetPenColor(PenColor(state.CurveColor));
-  // Products of two floats are exact in double.
-  render.PointX = SingleOfSum(static_cast<double>(state.ScaleX) * x, state.OriginX);
-  render.PointY = SingleOfSum(-static_cast<double>(state.ScaleY) * y, state.OriginY);
+  render.PointX = pointX;
+  render.PointY = pointY;
   const double px = TruncSingle(render.PointX);
   const double py = TruncSingle(render.PointY);
 
@@ -240,110 +239,421 @@ void PlotPointOn(PlotState& state, RenderState& render, CanvasT& canvas, float x
   canvas.SetPenStyle(PenStyle::Solid);
 }
 
+template <class CanvasT>
+void PlotPointOn(PlotState& state, RenderState& render, CanvasT& canvas, float x, float y) {
+  // Products of two floats are exact in double.
+  PlotPointAt(state, render, canvas, SingleOfSum(static_cast<double>(state.ScaleX) * x, state.OriginX),
+              SingleOfSum(-static_cast<double>(state.ScaleY) * y, state.OriginY));
+}
+
+template <class CanvasT>
+void DrawSamples(PlotState& state, RenderState& render, CanvasT& canvas, const SlotSamples& samples) {
+  for (const SlotSamples::Sample& sample : samples.samples) {
+    switch (sample.kind) {
+      case SlotSamples::Kind::Point:
+        PlotPointAt(state, render, canvas, sample.pointX, sample.pointY);
+        break;
+      case SlotSamples::Kind::Pole:
+        state.Asymptote = true;
+        render.PenUp = true;
+        break;
+      case SlotSamples::Kind::Gap:
+        render.PenUp = true;
+        break;
+    }
+  }
+}
+
 }  // namespace
 
 void PlotPoint(PlotState& state, RenderState& render, Canvas& canvas, float x, float y) {
   PlotPointOn(state, render, canvas, x, y);
 }
 
+std::shared_ptr<const CompiledFormula> KeptFormulas::Find(int slot, std::string_view body) const {
+  std::lock_guard lock(mutex_);
+  const std::shared_ptr<const CompiledFormula>& form = forms_[static_cast<std::size_t>(slot)];
+  if (form && form->Formula() == body) return form;
+  return nullptr;
+}
+
+void KeptFormulas::Keep(int slot, std::shared_ptr<const CompiledFormula> form) {
+  std::shared_ptr<const CompiledFormula> dropped;  // freed outside the lock
+  std::lock_guard lock(mutex_);
+  dropped = std::exchange(forms_[static_cast<std::size_t>(slot)], std::move(form));
+}
+
+void KeptFormulas::Forget(int slot, std::string_view body) {
+  std::shared_ptr<const CompiledFormula> dropped;
+  std::lock_guard lock(mutex_);
+  std::shared_ptr<const CompiledFormula>& form = forms_[static_cast<std::size_t>(slot)];
+  if (form && form->Formula() != body) dropped = std::move(form);
+}
+
+namespace {
+
+// Samples computed at once: enough for the block path to pay, few enough
+// that a cancel is seen soon and the progress moves.
+constexpr std::size_t kBlock = 256;
+// Operations of one block at most, so that a long formula's block ends soon.
+constexpr std::size_t kBlockWork = std::size_t{1} << 20;
+
+}  // namespace
+
+SlotSamples SampleSlot(const SlotView& view, const CompiledFormula& compiled, DrawControl* control,
+                       const std::atomic<bool>* stop) {
+  SlotSamples out;
+  CompiledScratch scratch;
+  float curX = view.xFrom;
+  // Once x = 0 or a later point has been sampled, x is not sent back to 0
+  // again: with a step below 0.0001 that would repeat the same samples forever.
+  bool pastZero = false;
+  bool undefined = false;
+  // The x of the walk come in blocks: first where each sample stands (the
+  // walk needs no value for that), then the values of the whole block.
+  std::vector<float> xs;
+  std::vector<SampleResult> results;
+  const std::size_t formulaLength = std::max<std::size_t>(compiled.Formula().size(), 1);
+  const std::size_t blockSize = std::clamp<std::size_t>(kBlockWork / formulaLength, 1, kBlock);
+  xs.reserve(blockSize);
+  results.resize(blockSize);
+  bool walking = true;
+  while (walking) {
+    if ((control && control->Cancel.load(std::memory_order_relaxed)) ||
+        (stop && stop->load(std::memory_order_relaxed))) {
+      out.cancelled = true;
+      return out;
+    }
+    // The next block of samples: each either computed at its x, or skipped.
+    xs.clear();
+    std::size_t begun = 0;
+    std::array<bool, kBlock> computed{};  // or skipped, its x needing the exponent form
+    while (walking && xs.size() < blockSize && begun < kBlock) {
+      if (!(curX <= view.xTo)) {
+        walking = false;
+        break;
+      }
+      bool skip = false;
+      if (NeedsExponent(curX)) {
+        // Past 1e15 the return to 0 would walk back across millions of
+        // invisible samples; nothing of this slot can be seen any more.
+        if (curX > 0 && !(curX < 1e15f)) {
+          computed[begun++] = false;
+          walking = false;
+          break;
+        }
+        if (curX > 0 && pastZero) {
+          skip = true;
+        } else {
+          curX = 0;
+        }
+      }
+      computed[begun++] = !skip;
+      if (!skip) {
+        if (curX >= 0) pastZero = true;
+        xs.push_back(curX);
+      }
+      const float next = SingleOfSum(curX, view.stepX);
+      // A step too small to move x any more ends the slot.
+      if (!(next > curX)) {
+        walking = false;
+        break;
+      }
+      curX = next;
+    }
+    if (control) control->Done.fetch_add(static_cast<std::int64_t>(begun), std::memory_order_relaxed);
+    compiled.EvaluateBlock(xs.data(), xs.size(), view.stepX, results.data(), scratch);
+    std::size_t k = 0;
+    for (std::size_t b = 0; b < begun; ++b) {
+      undefined = false;
+      if (!computed[b]) {
+        // A sample that is not computed leaves the formula in the work text.
+        out.workTextIsBody = true;
+        continue;
+      }
+      const float x = xs[k];
+      const SampleResult& r = results[k++];
+      out.textsX = x;
+      out.workTextIsBody = false;
+      switch (r.verdict) {
+        case SampleVerdict::Value:
+          out.curY = r.value;
+          out.samples.push_back(SlotSamples::Sample{
+              SlotSamples::Kind::Point,
+              // Products of two floats are exact in double.
+              SingleOfSum(static_cast<double>(view.scaleX) * x, view.originX),
+              SingleOfSum(-static_cast<double>(view.scaleY) * r.value, view.originY)});
+          break;
+        case SampleVerdict::Gap:
+        case SampleVerdict::Pole:
+          out.curY = 0;
+          undefined = true;
+          out.samples.push_back(SlotSamples::Sample{
+              r.verdict == SampleVerdict::Pole ? SlotSamples::Kind::Pole : SlotSamples::Kind::Gap, 0, 0});
+          break;
+        case SampleVerdict::ZeroDivide:
+          break;  // skipped: the curve joins the samples on both sides
+        case SampleVerdict::Overflow:
+        case SampleVerdict::InvalidOp:
+          undefined = true;  // overflow or invalid operation: no value here
+          out.samples.push_back(SlotSamples::Sample{SlotSamples::Kind::Gap, 0, 0});
+          break;
+        case SampleVerdict::RangeError:
+        case SampleVerdict::ConvertError:
+          // A formula that cannot be translated fails here as well.
+          out.abandoned = true;
+          out.curX = x;
+          out.undefined = false;
+          out.stats = scratch.stats;
+          return out;
+      }
+    }
+  }
+  out.curX = curX;
+  out.undefined = undefined;
+  out.stats = scratch.stats;
+  return out;
+}
+
+void DrawSlot(PlotState& state, RenderState& render, Canvas& canvas, const SlotSamples& samples) {
+  PenOnDemand pen(canvas);
+  DrawSamples(state, render, pen, samples);
+}
+
+
+namespace {
+
+// Below this many samples in all, one thread samples every slot: starting
+// others would cost more than they save.
+constexpr std::int64_t kParallelFrom = 40000;
+// How often a drawing waiting for a slot's samples looks for a cancel.
+constexpr auto kCancelPoll = std::chrono::milliseconds(2);
+
+// One sampled slot of a drawing: its form and, once made, its samples.
+struct SlotJob {
+  int slot = 0;
+  std::string_view body;
+  std::shared_ptr<const CompiledFormula> compiled;
+  bool built = false;  // made by this drawing
+  SlotSamples samples;
+  std::exception_ptr failure;
+  bool ready = false;
+};
+
+// Finds or builds the form and samples the slot; any failure is kept for the
+// drawing thread, which raises it in slot order.
+void RunSlotJob(SlotJob& job, const SlotView& view, KeptFormulas* kept, DrawControl* control,
+                const std::atomic<bool>* stop) {
+  try {
+    if (kept) job.compiled = kept->Find(job.slot, job.body);
+    if (!job.compiled) {
+      const std::atomic<bool>* buildStop = stop ? stop : (control ? &control->Cancel : nullptr);
+      job.compiled = std::make_shared<const CompiledFormula>(job.body, buildStop);
+      job.built = true;
+    }
+    job.samples = SampleSlot(view, *job.compiled, control, stop);
+  } catch (const CompileCancelled&) {
+    job.samples.cancelled = true;
+  } catch (...) {
+    job.failure = std::current_exception();
+  }
+}
+
+// Samples the slots on a few threads, each taking the next slot not yet
+// taken; the drawing thread takes them back in slot order.
+class ParallelSampling {
+ public:
+  ParallelSampling(std::vector<SlotJob>& jobs, const SlotView& view, KeptFormulas* kept,
+                   DrawControl* control, int threads)
+      : jobs_(jobs), view_(view), kept_(kept), control_(control) {
+    try {
+      for (int t = 0; t < threads; ++t) threads_.emplace_back([this] { Work(); });
+    } catch (...) {
+      Stop();
+      throw;
+    }
+  }
+  ~ParallelSampling() { Stop(); }
+  ParallelSampling(const ParallelSampling&) = delete;
+  ParallelSampling& operator=(const ParallelSampling&) = delete;
+
+  // Waits for the samples of job k; false when the drawing was cancelled first.
+  bool Await(std::size_t k) {
+    std::unique_lock lock(mutex_);
+    while (!jobs_[k].ready) {
+      if (control_ && control_->Cancel.load(std::memory_order_relaxed)) {
+        halt_.store(true, std::memory_order_relaxed);
+        return false;
+      }
+      done_.wait_for(lock, kCancelPoll);
+    }
+    return true;
+  }
+
+ private:
+  void Work() {
+    for (;;) {
+      const std::size_t k = next_.fetch_add(1, std::memory_order_relaxed);
+      if (k >= jobs_.size() || halt_.load(std::memory_order_relaxed)) return;
+      RunSlotJob(jobs_[k], view_, kept_, control_, &halt_);
+      {
+        std::lock_guard lock(mutex_);
+        jobs_[k].ready = true;
+      }
+      done_.notify_all();
+    }
+  }
+
+  void Stop() {
+    halt_.store(true, std::memory_order_relaxed);
+    for (std::thread& t : threads_) t.join();
+  }
+
+  std::vector<SlotJob>& jobs_;
+  const SlotView view_;
+  KeptFormulas* const kept_;
+  DrawControl* const control_;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<bool> halt_{false};
+  std::mutex mutex_;
+  std::condition_variable done_;
+  std::vector<std::thread> threads_;
+};
+
+// The work texts the last slots leave: decided slot by slot, made once at the end.
+class WorkTexts {
+ public:
+  // A slot with a formula: the work text starts as its body.
+  void Slot(const std::string& body) {
+    body_ = &body;
+    postfix_ = false;
+  }
+  // Its samples: the texts of the last one computed, unless a sample whose
+  // x needs the exponent form followed it.
+  void Sampled(const SlotSamples& samples) {
+    if (!samples.textsX) return;
+    preparedBody_ = body_;
+    preparedX_ = *samples.textsX;
+    postfix_ = !samples.workTextIsBody;
+  }
+  void Leave(PlotState& state, RenderState& render) const {
+    if (preparedBody_) PrepareFormula(*preparedBody_, preparedX_, render.PreparedText);
+    if (!body_) return;
+    if (!postfix_) {
+      state.WorkText = *body_;
+      return;
+    }
+    try {
+      InfixToPostfix(render.PreparedText, state.WorkText);
+    } catch (const EngineError&) {
+      state.WorkText = render.PreparedText;
+    }
+  }
+
+ private:
+  const std::string* body_ = nullptr;
+  const std::string* preparedBody_ = nullptr;
+  float preparedX_ = 0;
+  bool postfix_ = false;
+};
+
+}  // namespace
+
 PlotOutcome PlotCurves(PlotState& state, RenderState& render, Canvas& canvas,
                        std::string& precisionText, char decimalSeparator,
-                       DrawControl* control) {
+                       DrawControl* control, KeptFormulas* kept, int maxThreads) {
   state.Precision = ReadPrecision(precisionText);
   precisionText = std::to_string(state.Precision);
   const int w = canvas.Width();
-  PenOnDemand pen(canvas);
-  if (control) {
-    // Every slot with a body is sampled about Precision + 1 times.
-    std::int64_t slots = 0;
-    for (const std::string& formula : state.Formulas)
-      slots += state.Plotted && HasFormulaBody(formula);
-    control->Planned.store(slots * (static_cast<std::int64_t>(state.Precision) + 1),
-                           std::memory_order_relaxed);
-  }
 
+  // The slots as the walk meets them: their relations and bodies, and which
+  // of them are sampled.
+  std::array<std::string, kSlotCount> relations;
+  std::array<std::string, kSlotCount> bodies;
+  std::vector<SlotJob> jobs;
   for (int slot = 0; slot < kSlotCount; ++slot) {
     const std::string& formula = state.Formulas[slot];
-    if (formula.empty()) continue;
-    state.CurveColor = kSlotColors[slot].curve;
-    state.ShadeColor = kSlotColors[slot].shade;
-    render.Relation = SplitRelation(render, formula);
-    state.WorkText = render.FormulaBody;
-    if (state.WorkText.empty() || !state.Plotted) continue;
-
+    if (formula.empty()) {
+      if (kept) kept->Forget(slot, {});
+      continue;
+    }
+    relations[slot] = SplitRelation(render, formula);
+    bodies[slot] = std::move(render.FormulaBody);
+    if (kept) kept->Forget(slot, bodies[slot]);
+    if (bodies[slot].empty() || !state.Plotted) continue;
+    SlotJob job;
+    job.slot = slot;
+    job.body = bodies[slot];
+    jobs.push_back(std::move(job));
+  }
+  if (control) {
+    // Every slot with a body is sampled about Precision + 1 times.
+    control->Planned.store(static_cast<std::int64_t>(jobs.size()) *
+                               (static_cast<std::int64_t>(state.Precision) + 1),
+                           std::memory_order_relaxed);
+  }
+  SlotView view;
+  if (!jobs.empty()) {
     render.XFrom = Single(-static_cast<long double>(state.OriginX) / state.ScaleX);
     render.XTo = Single((static_cast<long double>(w) - state.OriginX) / state.ScaleX);
     state.StepX = Single((static_cast<long double>(render.XTo) - render.XFrom) / state.Precision);
-    state.CurX = render.XFrom;
+    view = SlotView{render.XFrom, render.XTo, state.StepX, state.ScaleX, state.ScaleY,
+                    state.OriginX, state.OriginY};
+  }
 
-    // Translated once for the whole slot; the texts it spares are made only
-    // for the last sample computed.
-    const CompiledFormula compiled(render.FormulaBody);
-    CompiledScratch scratch;
-    bool textsOwed = false;
-    float textsX = 0;
-    // Once x = 0 or a later point has been sampled, x is not sent back to 0
-    // again: with a step below 0.0001 that would repeat the same samples forever.
-    bool pastZero = false;
-    while (state.CurX <= render.XTo) {
-      if (control) {
-        // Checked at every sample: one sample of a long formula can take a while.
-        if (control->Cancel.load(std::memory_order_relaxed)) return PlotOutcome{false, std::nullopt, true};
-        control->Done.fetch_add(1, std::memory_order_relaxed);
-      }
-      state.Undefined = false;
-      bool skip = false;
-      if (NeedsExponent(state.CurX)) {
-        if (textsOwed) LeaveWorkTexts(state, render, textsX);
-        textsOwed = false;
-        // A sample that is not computed leaves the formula in the work text.
-        state.WorkText = render.FormulaBody;
-        // Past 1e15 the return to 0 would walk back across millions of
-        // invisible samples; nothing of this slot can be seen any more.
-        if (state.CurX > 0 && !(state.CurX < 1e15f)) break;
-        if (state.CurX > 0 && pastZero) {
-          skip = true;
-        } else {
-          state.CurX = 0;
-        }
-      }
-      if (!skip) {
-        if (state.CurX >= 0) pastZero = true;
-        textsOwed = true;
-        textsX = state.CurX;
-        bool drop = false;
-        try {
-          state.CurY = compiled.Evaluate(state.CurX, state.StepX, state.Undefined, state.Asymptote, scratch);
-        } catch (const EZeroDivide&) {
-          drop = true;  // skipped: the curve joins the samples on both sides
-        } catch (const EMathError&) {
-          state.Undefined = true;  // overflow or invalid operation: no value here
-        } catch (const EngineError&) {
-          // A formula that cannot be translated fails here as well.
-          LeaveWorkTexts(state, render, state.CurX);
-          scratch.stats.fallbackFormulas = compiled.FallbackClasses();
-          render.EngineStats += scratch.stats;
-          return Abandon(state, render);
-        }
-        if (!drop) {
-          if (state.Undefined) {
-            render.PenUp = true;
-          } else {
-            PlotPointOn(state, render, pen, state.CurX, state.CurY);
-          }
-        }
-      }
-      const float next = SingleOfSum(state.CurX, state.StepX);
-      // A step too small to move x any more ends the slot.
-      if (!(next > state.CurX)) break;
-      state.CurX = next;
+  int threads = 1;
+  const std::int64_t work = static_cast<std::int64_t>(jobs.size()) * state.Precision;
+  if (maxThreads != 1 && jobs.size() > 1 && work >= kParallelFrom) {
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    threads = std::min({cores, static_cast<int>(jobs.size()), maxThreads > 0 ? maxThreads : cores});
+  }
+  std::optional<ParallelSampling> parallel;
+  if (threads > 1) parallel.emplace(jobs, view, kept, control, threads);
+
+  PenOnDemand pen(canvas);
+  WorkTexts texts;
+  std::size_t next = 0;
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    if (state.Formulas[slot].empty()) continue;
+    state.CurveColor = kSlotColors[slot].curve;
+    state.ShadeColor = kSlotColors[slot].shade;
+    render.Relation = relations[slot];
+    texts.Slot(bodies[slot]);
+    if (next == jobs.size() || jobs[next].slot != slot) continue;
+    SlotJob& job = jobs[next++];
+    state.CurX = render.XFrom;
+    render.FormulaBody = bodies[slot];  // as the walk left it, should it end here
+    if (parallel) {
+      if (!parallel->Await(next - 1)) return PlotOutcome{false, std::nullopt, true};
+    } else {
+      RunSlotJob(job, view, kept, control, nullptr);
     }
-    if (textsOwed) LeaveWorkTexts(state, render, textsX);
-    scratch.stats.fallbackFormulas = compiled.FallbackClasses();
-    render.EngineStats += scratch.stats;
+    if (job.failure) std::rethrow_exception(job.failure);
+    if (job.samples.cancelled) return PlotOutcome{false, std::nullopt, true};
+    if (kept && job.built) kept->Keep(slot, job.compiled);
+    DrawSamples(state, render, pen, job.samples);
+    state.CurX = job.samples.curX;
+    if (job.samples.curY) state.CurY = *job.samples.curY;
+    state.Undefined = job.samples.undefined;
+    texts.Sampled(job.samples);
+    job.samples.stats.fallbackFormulas = job.compiled->FallbackClasses();
+    render.EngineStats += job.samples.stats;
+    if (job.samples.abandoned) {
+      texts.Leave(state, render);
+      return Abandon(state, render);
+    }
     render.PenUp = true;
     state.Asymptote = false;
+    // What is drawn is not needed any more.
+    job.samples.samples = {};
   }
+  // The renderer's text of the slot last met.
+  for (int slot = kSlotCount; slot-- > 0;) {
+    if (state.Formulas[slot].empty()) continue;
+    render.FormulaBody = bodies[slot];
+    break;
+  }
+  texts.Leave(state, render);
 
   std::string label = "Масштаб - ";
   label += FormatGeneral(static_cast<double>(static_cast<long double>(state.ScaleX) * 0.05L),

@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -247,8 +248,9 @@ void PlotPointOn(PlotState& state, RenderState& render, CanvasT& canvas, float x
 }
 
 template <class CanvasT>
-void DrawSamples(PlotState& state, RenderState& render, CanvasT& canvas, const SlotSamples& samples) {
-  for (const SlotSamples::Sample& sample : samples.samples) {
+void DrawSamples(PlotState& state, RenderState& render, CanvasT& canvas,
+                 const std::vector<SlotSamples::Sample>& samples) {
+  for (const SlotSamples::Sample& sample : samples) {
     switch (sample.kind) {
       case SlotSamples::Kind::Point:
         PlotPointAt(state, render, canvas, sample.pointX, sample.pointY);
@@ -300,124 +302,164 @@ constexpr std::size_t kBlockWork = std::size_t{1} << 20;
 
 }  // namespace
 
-SlotSamples SampleSlot(const SlotView& view, const CompiledFormula& compiled, DrawControl* control,
-                       const std::atomic<bool>* stop) {
-  SlotSamples out;
-  CompiledScratch scratch;
-  float curX = view.xFrom;
+namespace {
+
+// The walk of one slot, one block of samples at a time; SampleSlot is all
+// of it at once, a drawing draws each block as it comes.
+class SlotSampler {
+ public:
+  SlotSampler(const SlotView& view, const CompiledFormula& compiled)
+      : view_(view), compiled_(compiled), curX_(view.xFrom) {
+    const std::size_t formulaLength = std::max<std::size_t>(compiled.Formula().size(), 1);
+    blockSize_ = std::clamp<std::size_t>(kBlockWork / formulaLength, 1, kBlock);
+    xs_.reserve(blockSize_);
+    results_.resize(blockSize_);
+  }
+
+  // Appends the samples of the next block to samples; false once the slot
+  // has ended, its end written in Summary().
+  bool Next(std::vector<SlotSamples::Sample>& samples, DrawControl* control,
+            const std::atomic<bool>* stop);
+  SlotSamples& Summary() { return out_; }
+
+ private:
+  bool End() {
+    out_.curX = curX_;
+    out_.undefined = undefined_;
+    out_.stats = scratch_.stats;
+    return false;
+  }
+
+  const SlotView view_;
+  const CompiledFormula& compiled_;
+  SlotSamples out_;
+  CompiledScratch scratch_;
+  float curX_;
   // Once x = 0 or a later point has been sampled, x is not sent back to 0
   // again: with a step below 0.0001 that would repeat the same samples forever.
-  bool pastZero = false;
-  bool undefined = false;
+  bool pastZero_ = false;
+  bool undefined_ = false;
+  bool walking_ = true;
+  std::size_t blockSize_ = 1;
   // The x of the walk come in blocks: first where each sample stands (the
   // walk needs no value for that), then the values of the whole block.
-  std::vector<float> xs;
-  std::vector<SampleResult> results;
-  const std::size_t formulaLength = std::max<std::size_t>(compiled.Formula().size(), 1);
-  const std::size_t blockSize = std::clamp<std::size_t>(kBlockWork / formulaLength, 1, kBlock);
-  xs.reserve(blockSize);
-  results.resize(blockSize);
-  bool walking = true;
-  while (walking) {
-    if ((control && control->Cancel.load(std::memory_order_relaxed)) ||
-        (stop && stop->load(std::memory_order_relaxed))) {
-      out.cancelled = true;
-      return out;
+  std::vector<float> xs_;
+  std::vector<SampleResult> results_;
+};
+
+bool SlotSampler::Next(std::vector<SlotSamples::Sample>& samples, DrawControl* control,
+                       const std::atomic<bool>* stop) {
+  if (!walking_) return End();
+  if ((control && control->Cancel.load(std::memory_order_relaxed)) ||
+      (stop && stop->load(std::memory_order_relaxed))) {
+    out_.cancelled = true;
+    walking_ = false;
+    return false;
+  }
+  // The next block of samples: each either computed at its x, or skipped.
+  xs_.clear();
+  std::size_t begun = 0;
+  std::array<bool, kBlock> computed{};  // or skipped, its x needing the exponent form
+  while (walking_ && xs_.size() < blockSize_ && begun < kBlock) {
+    if (!(curX_ <= view_.xTo)) {
+      walking_ = false;
+      break;
     }
-    // The next block of samples: each either computed at its x, or skipped.
-    xs.clear();
-    std::size_t begun = 0;
-    std::array<bool, kBlock> computed{};  // or skipped, its x needing the exponent form
-    while (walking && xs.size() < blockSize && begun < kBlock) {
-      if (!(curX <= view.xTo)) {
-        walking = false;
+    bool skip = false;
+    if (NeedsExponent(curX_)) {
+      // Past 1e15 the return to 0 would walk back across millions of
+      // invisible samples; nothing of this slot can be seen any more.
+      if (curX_ > 0 && !(curX_ < 1e15f)) {
+        computed[begun++] = false;
+        walking_ = false;
         break;
       }
-      bool skip = false;
-      if (NeedsExponent(curX)) {
-        // Past 1e15 the return to 0 would walk back across millions of
-        // invisible samples; nothing of this slot can be seen any more.
-        if (curX > 0 && !(curX < 1e15f)) {
-          computed[begun++] = false;
-          walking = false;
-          break;
-        }
-        if (curX > 0 && pastZero) {
-          skip = true;
-        } else {
-          curX = 0;
-        }
+      if (curX_ > 0 && pastZero_) {
+        skip = true;
+      } else {
+        curX_ = 0;
       }
-      computed[begun++] = !skip;
-      if (!skip) {
-        if (curX >= 0) pastZero = true;
-        xs.push_back(curX);
-      }
-      const float next = SingleOfSum(curX, view.stepX);
-      // A step too small to move x any more ends the slot.
-      if (!(next > curX)) {
-        walking = false;
-        break;
-      }
-      curX = next;
     }
-    if (control) control->Done.fetch_add(static_cast<std::int64_t>(begun), std::memory_order_relaxed);
-    compiled.EvaluateBlock(xs.data(), xs.size(), view.stepX, results.data(), scratch);
-    std::size_t k = 0;
-    for (std::size_t b = 0; b < begun; ++b) {
-      undefined = false;
-      if (!computed[b]) {
-        // A sample that is not computed leaves the formula in the work text.
-        out.workTextIsBody = true;
-        continue;
-      }
-      const float x = xs[k];
-      const SampleResult& r = results[k++];
-      out.textsX = x;
-      out.workTextIsBody = false;
-      switch (r.verdict) {
-        case SampleVerdict::Value:
-          out.curY = r.value;
-          out.samples.push_back(SlotSamples::Sample{
-              SlotSamples::Kind::Point,
-              // Products of two floats are exact in double.
-              SingleOfSum(static_cast<double>(view.scaleX) * x, view.originX),
-              SingleOfSum(-static_cast<double>(view.scaleY) * r.value, view.originY)});
-          break;
-        case SampleVerdict::Gap:
-        case SampleVerdict::Pole:
-          out.curY = 0;
-          undefined = true;
-          out.samples.push_back(SlotSamples::Sample{
-              r.verdict == SampleVerdict::Pole ? SlotSamples::Kind::Pole : SlotSamples::Kind::Gap, 0, 0});
-          break;
-        case SampleVerdict::ZeroDivide:
-          break;  // skipped: the curve joins the samples on both sides
-        case SampleVerdict::Overflow:
-        case SampleVerdict::InvalidOp:
-          undefined = true;  // overflow or invalid operation: no value here
-          out.samples.push_back(SlotSamples::Sample{SlotSamples::Kind::Gap, 0, 0});
-          break;
-        case SampleVerdict::RangeError:
-        case SampleVerdict::ConvertError:
-          // A formula that cannot be translated fails here as well.
-          out.abandoned = true;
-          out.curX = x;
-          out.undefined = false;
-          out.stats = scratch.stats;
-          return out;
-      }
+    computed[begun++] = !skip;
+    if (!skip) {
+      if (curX_ >= 0) pastZero_ = true;
+      xs_.push_back(curX_);
+    }
+    const float next = SingleOfSum(curX_, view_.stepX);
+    // A step too small to move x any more ends the slot.
+    if (!(next > curX_)) {
+      walking_ = false;
+      break;
+    }
+    curX_ = next;
+  }
+  if (control) control->Done.fetch_add(static_cast<std::int64_t>(begun), std::memory_order_relaxed);
+  compiled_.EvaluateBlock(xs_.data(), xs_.size(), view_.stepX, results_.data(), scratch_);
+  std::size_t k = 0;
+  for (std::size_t b = 0; b < begun; ++b) {
+    undefined_ = false;
+    if (!computed[b]) {
+      // A sample that is not computed leaves the formula in the work text.
+      out_.workTextIsBody = true;
+      continue;
+    }
+    const float x = xs_[k];
+    const SampleResult& r = results_[k++];
+    out_.textsX = x;
+    out_.workTextIsBody = false;
+    switch (r.verdict) {
+      case SampleVerdict::Value:
+        out_.curY = r.value;
+        samples.push_back(SlotSamples::Sample{
+            SlotSamples::Kind::Point,
+            // Products of two floats are exact in double.
+            SingleOfSum(static_cast<double>(view_.scaleX) * x, view_.originX),
+            SingleOfSum(-static_cast<double>(view_.scaleY) * r.value, view_.originY)});
+        break;
+      case SampleVerdict::Gap:
+      case SampleVerdict::Pole:
+        out_.curY = 0;
+        undefined_ = true;
+        samples.push_back(SlotSamples::Sample{
+            r.verdict == SampleVerdict::Pole ? SlotSamples::Kind::Pole : SlotSamples::Kind::Gap, 0, 0});
+        break;
+      case SampleVerdict::ZeroDivide:
+        break;  // skipped: the curve joins the samples on both sides
+      case SampleVerdict::Overflow:
+      case SampleVerdict::InvalidOp:
+        undefined_ = true;  // overflow or invalid operation: no value here
+        samples.push_back(SlotSamples::Sample{SlotSamples::Kind::Gap, 0, 0});
+        break;
+      case SampleVerdict::RangeError:
+      case SampleVerdict::ConvertError:
+        // A formula that cannot be translated fails here as well.
+        out_.abandoned = true;
+        out_.curX = x;
+        out_.undefined = false;
+        out_.stats = scratch_.stats;
+        walking_ = false;
+        return false;
     }
   }
-  out.curX = curX;
-  out.undefined = undefined;
-  out.stats = scratch.stats;
+  return walking_ || End();
+}
+
+}  // namespace
+
+SlotSamples SampleSlot(const SlotView& view, const CompiledFormula& compiled, DrawControl* control,
+                       const std::atomic<bool>* stop) {
+  SlotSampler sampler(view, compiled);
+  std::vector<SlotSamples::Sample> samples;
+  while (sampler.Next(samples, control, stop)) {
+  }
+  SlotSamples out = std::move(sampler.Summary());
+  out.samples = std::move(samples);
   return out;
 }
 
 void DrawSlot(PlotState& state, RenderState& render, Canvas& canvas, const SlotSamples& samples) {
   PenOnDemand pen(canvas);
-  DrawSamples(state, render, pen, samples);
+  DrawSamples(state, render, pen, samples.samples);
 }
 
 
@@ -429,38 +471,43 @@ constexpr std::int64_t kParallelFrom = 40000;
 // How often a drawing waiting for a slot's samples looks for a cancel.
 constexpr auto kCancelPoll = std::chrono::milliseconds(2);
 
-// One sampled slot of a drawing: its form and, once made, its samples.
+// One sampled slot of a drawing: its form, its samples block by block as
+// they are made, and at last how its walk ended.
 struct SlotJob {
   int slot = 0;
   std::string_view body;
   std::shared_ptr<const CompiledFormula> compiled;
-  bool built = false;  // made by this drawing
-  SlotSamples samples;
+  std::optional<SlotSampler> sampler;
+  std::deque<std::vector<SlotSamples::Sample>> blocks;  // made, not yet drawn
+  SlotSamples end;                                      // once ready
   std::exception_ptr failure;
   bool ready = false;
 };
 
-// Finds or builds the form and samples the slot; any failure is kept for the
-// drawing thread, which raises it in slot order.
-void RunSlotJob(SlotJob& job, const SlotView& view, KeptFormulas* kept, DrawControl* control,
-                const std::atomic<bool>* stop) {
+// Finds or builds the form of the slot; false when the drawing was cancelled
+// first or it failed, with the job's end saying so.
+bool Prepare(SlotJob& job, const SlotView& view, KeptFormulas* kept, DrawControl* control,
+             const std::atomic<bool>* stop) {
   try {
     if (kept) job.compiled = kept->Find(job.slot, job.body);
     if (!job.compiled) {
       const std::atomic<bool>* buildStop = stop ? stop : (control ? &control->Cancel : nullptr);
       job.compiled = std::make_shared<const CompiledFormula>(job.body, buildStop);
-      job.built = true;
+      // Kept at once: a drawing cancelled while it samples has still built it.
+      if (kept) kept->Keep(job.slot, job.compiled);
     }
-    job.samples = SampleSlot(view, *job.compiled, control, stop);
+    job.sampler.emplace(view, *job.compiled);
+    return true;
   } catch (const CompileCancelled&) {
-    job.samples.cancelled = true;
+    job.end.cancelled = true;
   } catch (...) {
     job.failure = std::current_exception();
   }
+  return false;
 }
 
 // Samples the slots on a few threads, each taking the next slot not yet
-// taken; the drawing thread takes them back in slot order.
+// taken; the drawing thread takes their blocks in slot order as they come.
 class ParallelSampling {
  public:
   ParallelSampling(std::vector<SlotJob>& jobs, const SlotView& view, KeptFormulas* kept,
@@ -477,16 +524,20 @@ class ParallelSampling {
   ParallelSampling(const ParallelSampling&) = delete;
   ParallelSampling& operator=(const ParallelSampling&) = delete;
 
-  // Waits for the samples of job k; false when the drawing was cancelled first.
-  bool Await(std::size_t k) {
+  // Moves the blocks of job k made so far into blocks, waiting for one or
+  // for the end; false when the drawing was cancelled first.
+  bool Take(std::size_t k, std::deque<std::vector<SlotSamples::Sample>>& blocks, bool& ended) {
     std::unique_lock lock(mutex_);
-    while (!jobs_[k].ready) {
+    SlotJob& job = jobs_[k];
+    while (job.blocks.empty() && !job.ready) {
       if (control_ && control_->Cancel.load(std::memory_order_relaxed)) {
         halt_.store(true, std::memory_order_relaxed);
         return false;
       }
       done_.wait_for(lock, kCancelPoll);
     }
+    blocks.swap(job.blocks);
+    ended = job.ready;  // its last block came before it was ready
     return true;
   }
 
@@ -495,10 +546,24 @@ class ParallelSampling {
     for (;;) {
       const std::size_t k = next_.fetch_add(1, std::memory_order_relaxed);
       if (k >= jobs_.size() || halt_.load(std::memory_order_relaxed)) return;
-      RunSlotJob(jobs_[k], view_, kept_, control_, &halt_);
+      SlotJob& job = jobs_[k];
+      if (Prepare(job, view_, kept_, control_, &halt_)) {
+        try {
+          bool more = true;
+          while (more) {
+            std::vector<SlotSamples::Sample> block;
+            more = job.sampler->Next(block, control_, &halt_);
+            std::lock_guard lock(mutex_);
+            job.blocks.push_back(std::move(block));
+            if (!more) job.end = std::move(job.sampler->Summary());
+          }
+        } catch (...) {
+          job.failure = std::current_exception();
+        }
+      }
       {
         std::lock_guard lock(mutex_);
-        jobs_[k].ready = true;
+        job.ready = true;
       }
       done_.notify_all();
     }
@@ -608,7 +673,10 @@ PlotOutcome PlotCurves(PlotState& state, RenderState& render, Canvas& canvas,
     threads = std::min({cores, static_cast<int>(jobs.size()), maxThreads > 0 ? maxThreads : cores});
   }
   std::optional<ParallelSampling> parallel;
-  if (threads > 1) parallel.emplace(jobs, view, kept, control, threads);
+  if (threads > 1) {
+    if (control) control->Parallel.store(true, std::memory_order_relaxed);
+    parallel.emplace(jobs, view, kept, control, threads);
+  }
 
   PenOnDemand pen(canvas);
   WorkTexts texts;
@@ -623,29 +691,39 @@ PlotOutcome PlotCurves(PlotState& state, RenderState& render, Canvas& canvas,
     SlotJob& job = jobs[next++];
     state.CurX = render.XFrom;
     render.FormulaBody = bodies[slot];  // as the walk left it, should it end here
+    // Each block is drawn as soon as it is made, so that a long slot shows
+    // as it goes; the samples of the slot end with its end.
     if (parallel) {
-      if (!parallel->Await(next - 1)) return PlotOutcome{false, std::nullopt, true};
-    } else {
-      RunSlotJob(job, view, kept, control, nullptr);
+      std::deque<std::vector<SlotSamples::Sample>> blocks;
+      for (bool ended = false; !ended;) {
+        if (!parallel->Take(next - 1, blocks, ended)) return PlotOutcome{false, std::nullopt, true};
+        for (const auto& block : blocks) DrawSamples(state, render, pen, block);
+        blocks.clear();
+      }
+    } else if (Prepare(job, view, kept, control, nullptr)) {
+      std::vector<SlotSamples::Sample> block;
+      bool more = true;
+      while (more) {
+        block.clear();
+        more = job.sampler->Next(block, control, nullptr);
+        DrawSamples(state, render, pen, block);
+      }
+      job.end = std::move(job.sampler->Summary());
     }
     if (job.failure) std::rethrow_exception(job.failure);
-    if (job.samples.cancelled) return PlotOutcome{false, std::nullopt, true};
-    if (kept && job.built) kept->Keep(slot, job.compiled);
-    DrawSamples(state, render, pen, job.samples);
-    state.CurX = job.samples.curX;
-    if (job.samples.curY) state.CurY = *job.samples.curY;
-    state.Undefined = job.samples.undefined;
-    texts.Sampled(job.samples);
-    job.samples.stats.fallbackFormulas = job.compiled->FallbackClasses();
-    render.EngineStats += job.samples.stats;
-    if (job.samples.abandoned) {
+    if (job.end.cancelled) return PlotOutcome{false, std::nullopt, true};
+    state.CurX = job.end.curX;
+    if (job.end.curY) state.CurY = *job.end.curY;
+    state.Undefined = job.end.undefined;
+    texts.Sampled(job.end);
+    job.end.stats.fallbackFormulas = job.compiled->FallbackClasses();
+    render.EngineStats += job.end.stats;
+    if (job.end.abandoned) {
       texts.Leave(state, render);
       return Abandon(state, render);
     }
     render.PenUp = true;
     state.Asymptote = false;
-    // What is drawn is not needed any more.
-    job.samples.samples = {};
   }
   // The renderer's text of the slot last met.
   for (int slot = kSlotCount; slot-- > 0;) {

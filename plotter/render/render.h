@@ -62,6 +62,7 @@ struct DrawControl {
   std::atomic<bool> Cancel{false};      // the drawing stops before its next sample
   std::atomic<std::int64_t> Planned{0}; // samples of all slots to be drawn
   std::atomic<std::int64_t> Done{0};    // samples begun so far
+  std::atomic<bool> Parallel{false};    // other threads sample for the drawing
 };
 
 // The compiled forms of the slots, kept while their texts stay: at most one

@@ -121,9 +121,9 @@ struct SlotView {
 
 // Walks x from xFrom to xTo by stepX as the plot does and computes every
 // sample with the compiled form. Stops early when control asks to cancel,
-// and counts its samples in control's Done.
+// or stop asks to, and counts its samples in control's Done.
 SlotSamples SampleSlot(const SlotView& view, const CompiledFormula& compiled,
-                       DrawControl* control = nullptr);
+                       DrawControl* control = nullptr, const std::atomic<bool>* stop = nullptr);
 
 // Draws the samples of the slot whose colours and relation the state and the
 // renderer hold: pen, dashes, shading and pole markers; leaves the pen up.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -136,21 +137,73 @@ enum class StepKind : std::uint8_t {
   Check,    // slot a holds a value whose text is no number: reading it fails
   ReadRun,  // digits of x joined to other digits: run a is read into slot out
   Raise,    // the evaluation fails here with error a
+  End,      // the last step: the value is in slot final
 };
 
 struct Step {
   StepKind kind;
   Operation operation;
+  std::uint8_t code;  // what the one-sample path dispatches on, from kind and operation
+  bool aIsLast = false;  // A is the result of the step just before
   std::uint32_t a;
   std::uint32_t b;
   std::uint32_t out;
 };
 
-bool IsDigitLike(char c) { return (c >= '0' && c <= '9') || c == ',' || c == kPlaceholder; }
+// The codes of the one-sample path: an Apply runs its operation by number,
+// the other steps and two special cases have numbers of their own.
+namespace code {
+constexpr std::uint8_t Of(Operation operation) { return static_cast<std::uint8_t>(operation); }
+constexpr std::uint8_t kChainAdd = Of(Operation::Abs) + 1;
+constexpr std::uint8_t kChainSubtract = kChainAdd + 1;
+constexpr std::uint8_t kChainMultiply = kChainAdd + 2;
+constexpr std::uint8_t kSquare = kChainAdd + 3;  // "^" with the exponent 2 of the text
+constexpr std::uint8_t kCheck = kChainAdd + 4;
+constexpr std::uint8_t kReadRun = kChainAdd + 5;
+constexpr std::uint8_t kRaise = kChainAdd + 6;
+constexpr std::uint8_t kEnd = kChainAdd + 7;
+constexpr std::size_t kCount = kEnd + 1;
+}  // namespace code
 
-bool IsOperatorChar(char c) {
-  return c == '+' || c == '-' || c == '*' || c == '/' || c == '^' || c == '\\';
+std::uint8_t CodeOf(StepKind kind, Operation operation) {
+  switch (kind) {
+    case StepKind::Apply: return code::Of(operation);
+    case StepKind::Chain:
+      if (operation == Operation::Add) return code::kChainAdd;
+      if (operation == Operation::Subtract) return code::kChainSubtract;
+      return code::kChainMultiply;
+    case StepKind::Check: return code::kCheck;
+    case StepKind::ReadRun: return code::kReadRun;
+    case StepKind::Raise: return code::kRaise;
+    case StepKind::End: return code::kEnd;
+  }
+  return code::kRaise;
 }
+
+// Whether the step before step k is an operation whose result went to slot.
+bool ComputedJustBefore(const std::vector<Step>& steps, std::size_t k, std::uint32_t slot) {
+  const Step& previous = steps[k - 1];
+  const bool computes = previous.kind == StepKind::Apply || previous.kind == StepKind::Chain;
+  return computes && previous.out == slot;
+}
+
+// What a byte of a postfix text is to the scan, the placeholder counting as a digit.
+enum class Kind : std::uint8_t { Letter, Digit, Blank, Operator };
+
+constexpr std::array<Kind, 256> MakeKinds() {
+  std::array<Kind, 256> kinds{};
+  for (int c = '0'; c <= '9'; ++c) kinds[c] = Kind::Digit;
+  kinds[','] = Kind::Digit;
+  kinds[static_cast<unsigned char>(kPlaceholder)] = Kind::Digit;
+  kinds[' '] = Kind::Blank;
+  for (const unsigned char c : {'+', '-', '*', '/', '^', '\\'}) kinds[c] = Kind::Operator;
+  return kinds;
+}
+constexpr std::array<Kind, 256> kKinds = MakeKinds();
+
+Kind KindOf(char c) { return kKinds[static_cast<unsigned char>(c)]; }
+bool IsDigitLike(char c) { return KindOf(c) == Kind::Digit; }
+bool IsOperatorChar(char c) { return KindOf(c) == Kind::Operator; }
 
 SampleVerdict VerdictOf(Error error) {
   switch (error) {
@@ -190,12 +243,11 @@ struct CompiledFormula::Program {
 
   float XSlotValue(float x) const {
     // The text of x reads back as x itself, but "0" drops the sign of -0.
-    return negative ? -x : (x == 0 ? 0.0f : x);
+    return negative ? -x : x + 0.0f;
   }
 
-  float Run(float x, float stepX, bool& undefined, bool& asymptote, float* slot) const;
-  [[gnu::noinline]] const Step* RunOther(const Step* at, float x, float stepX, float* slot) const;
-  const Step* RunChain(const Step* first, float stepX, float* slot) const;
+  // One sample, x already in slot 0 and in x0 (0 counts as the step before the first).
+  float Run(float x0, float stepX, bool& undefined, bool& asymptote, float* slot) const;
   float ReadRunValue(std::uint32_t run, float x) const;
 
   // The block path: lanes values per slot, status per lane.
@@ -209,82 +261,146 @@ float CompiledFormula::Program::ReadRunValue(std::uint32_t run, float x) const {
   return ReadSingle(Instantiate(runs[run], text), ',');
 }
 
-// A long sum is a chain of operations each on the one before; the running
-// value stays in a register instead of going through its slot. These three
-// operations never find a point undefined, and the constant operation lets
-// Apply shrink to just that one.
-const Step* CompiledFormula::Program::RunChain(const Step* first, float stepX, float* slot) const {
-  const Step* const end = steps.data() + steps.size();
-  float value = slot[first->b];
-  const Step* step = first;
-  for (; step != end && step->kind == StepKind::Chain; ++step) {
-    Registers reg{slot[step->a], value, 0};
-    // No slot holds -0, and a sum or difference of values other than -0 is
-    // never -0; only a product has to drop the sign of its zero, as "0" does.
-    switch (step->operation) {
-      case Operation::Add:
-        detail::Apply(Operation::Add, reg, stepX);
-        value = reg.R;
-        break;
-      case Operation::Subtract:
-        detail::Apply(Operation::Subtract, reg, stepX);
-        value = reg.R;
-        break;
-      default:
-        detail::Apply(Operation::Multiply, reg, stepX);
-        value = reg.R == 0 ? 0.0f : reg.R;
-        break;
-    }
-    slot[step->out] = value;
-  }
-  return step - 1;
+namespace {
+
+// One operation of the one-sample path on the operands a (A) and b (B), the
+// same code as the stages run; false when the point is undefined there.
+template <Operation kOperation>
+[[gnu::always_inline]] inline bool ApplyOne(float a, float b, float stepX, float& r,
+                                            Outcome& outcome) {
+  Registers reg{a, b, 0};
+  outcome = detail::Apply(kOperation, reg, stepX);
+  // A result pushed as text: a zero is written "0", without its sign, and
+  // adding +0 changes nothing else.
+  r = reg.R + 0.0f;
+  return outcome == Outcome::Value;
 }
 
-// The steps other than a plain Apply, kept out of the loop of Run; returns
-// the last step it took.
-const Step* CompiledFormula::Program::RunOther(const Step* at, float x, float stepX,
-                                               float* slot) const {
-  const Step& step = *at;
-  switch (step.kind) {
-    case StepKind::Apply:
-      break;
-    case StepKind::Chain:
-      return RunChain(at, stepX, slot);
-    case StepKind::Check:
-      if (!std::isfinite(slot[step.a])) Raise(Error::Convert);
-      break;
-    case StepKind::ReadRun:
-      slot[step.out] = ReadRunValue(step.a, x);
-      break;
-    case StepKind::Raise:
-      Raise(static_cast<Error>(step.a));
-  }
-  return at;
+[[gnu::noinline]] float Undefined(Outcome outcome, bool& undefined, bool& asymptote) {
+  undefined = true;
+  if (outcome == Outcome::Pole) asymptote = true;
+  return 0;
 }
 
-[[gnu::always_inline]] inline float CompiledFormula::Program::Run(float x, float stepX,
-                                                                  bool& undefined, bool& asymptote,
-                                                                  float* slot) const {
-  slot[0] = XSlotValue(x);
-  for (const Step* at = steps.data(); at != steps.data() + steps.size(); ++at) {
-    const Step& step = *at;
-    if (step.kind != StepKind::Apply) [[unlikely]] {
-      at = RunOther(at, x, stepX, slot);
-      continue;
-    }
-    // R is not carried over: no step runs a word the table does not know.
-    Registers reg{slot[step.a], slot[step.b], 0};
-    const Outcome outcome = detail::Apply(step.operation, reg, stepX);
-    if (outcome != Outcome::Value) [[unlikely]] {
-      undefined = true;
-      if (outcome == Outcome::Pole) asymptote = true;
-      return 0;
-    }
-    // A result pushed as text: a zero is written "0", without its sign.
-    slot[step.out] = reg.R == 0 ? 0.0f : reg.R;
-  }
-  return slot[final];
+}  // namespace
+
+// The one-sample path is threaded: the piece of code of each step ends by
+// jumping straight to the piece of the next step, through a table of label
+// addresses (a GNU extension of GCC and Clang that most bytecode interpreters
+// use). Against a switch in a loop, that spares a range check and gives every
+// piece a jump of its own to predict. Each operation is inlined with its
+// operation fixed, so that only its own checks are left.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+float CompiledFormula::Program::Run(float x0, float stepX, bool& undefined, bool& asymptote,
+                                    float* slot) const {
+  // In the order of the codes.
+  static const void* const kPieces[] = {
+      &&Fail,  &&Add,    &&Subtract, &&Multiply, &&Divide,   &&Power,         &&Quotient,
+      &&Log,   &&Sin,    &&Cos,      &&Tg,       &&Ctg,      &&Arcsin,        &&Arccos,
+      &&Arctg, &&Arcctg, &&Ch,       &&Sh,       &&Th,       &&Cth,           &&Ln,
+      &&Lg,    &&Sqrt,   &&Umin,     &&Abs,      &&ChainAdd, &&ChainSubtract, &&ChainMultiply,
+      &&Square, &&Check, &&ReadRun,  &&Fail,     &&End};
+  static_assert(std::size(kPieces) == code::kCount);
+  const Step* at = steps.data();
+  // The result of the step just before, still in a register; x before the first.
+  float last = x0;
+  float r = 0;
+  Outcome outcome = Outcome::Value;
+  const auto A = [&] { return at->aIsLast ? last : slot[at->a]; };
+  goto *kPieces[at->code];
+
+#define PLOTTER_OPERATION(name, b)                                              \
+  name:                                                                         \
+  if (!ApplyOne<Operation::name>(A(), b, stepX, r, outcome)) [[unlikely]] {     \
+    return Undefined(outcome, undefined, asymptote);                            \
+  }                                                                             \
+  goto Done;
+  PLOTTER_OPERATION(Add, slot[at->b])
+  PLOTTER_OPERATION(Subtract, slot[at->b])
+  PLOTTER_OPERATION(Multiply, slot[at->b])
+  PLOTTER_OPERATION(Power, slot[at->b])
+  PLOTTER_OPERATION(Quotient, slot[at->b])
+  PLOTTER_OPERATION(Log, slot[at->b])
+  PLOTTER_OPERATION(Tg, 0)
+  PLOTTER_OPERATION(Ctg, 0)
+  PLOTTER_OPERATION(Arcsin, 0)
+  PLOTTER_OPERATION(Arccos, 0)
+  PLOTTER_OPERATION(Arctg, 0)
+  PLOTTER_OPERATION(Arcctg, 0)
+  PLOTTER_OPERATION(Ch, 0)
+  PLOTTER_OPERATION(Sh, 0)
+  PLOTTER_OPERATION(Th, 0)
+  PLOTTER_OPERATION(Cth, 0)
+  PLOTTER_OPERATION(Ln, 0)
+  PLOTTER_OPERATION(Lg, 0)
+  PLOTTER_OPERATION(Sqrt, 0)
+  PLOTTER_OPERATION(Umin, 0)
+  PLOTTER_OPERATION(Abs, 0)
+#undef PLOTTER_OPERATION
+
+// Within [-1, 1] and never -0 for a value of a slot, which is finite and not
+// -0: the checks of the general operation could never fire.
+Sin:
+  r = static_cast<float>(std::sin(static_cast<double>(A())));
+  goto Done;
+Cos:
+  r = static_cast<float>(std::cos(static_cast<double>(A())));
+  goto Done;
+Divide: {
+  // In single precision: rounding the double quotient to single is rounding
+  // once (53 >= 2 * 24 + 2 bits), and no quotient of two floats lies close
+  // enough to the overflow bound for the double to round onto it.
+  const float a = A();
+  if (-stepX < a && a < stepX) return Undefined(Outcome::Pole, undefined, asymptote);
+  if (a == 0) [[unlikely]] detail::operation::DivideByZero(slot[at->b]);
+  r = slot[at->b] / a;
+  if (std::isinf(r)) [[unlikely]] Raise(Error::Overflow);
+  r += 0.0f;
+  goto Done;
 }
+
+// A chain link takes its B from the step before. No slot holds -0, and a sum
+// or difference of values other than -0 is never -0: only a product drops
+// the sign of its zero.
+ChainAdd:
+  r = last + slot[at->a];
+  if (std::isinf(r)) [[unlikely]] Raise(Error::Overflow);
+  goto Done;
+ChainSubtract:
+  r = last - slot[at->a];
+  if (std::isinf(r)) [[unlikely]] Raise(Error::Overflow);
+  goto Done;
+ChainMultiply:
+  ApplyOne<Operation::Multiply>(slot[at->a], last, stepX, r, outcome);
+  goto Done;
+Square: {
+  // B times B, exact in double and rounded once, is the float product; a
+  // float product overflows exactly where that rounding would.
+  const float b = slot[at->b];
+  r = b * b;
+  if (std::isinf(r)) [[unlikely]] Raise(Error::Overflow);
+  goto Done;
+}
+Check:
+  if (!std::isfinite(slot[at->a])) [[unlikely]] Raise(Error::Convert);
+  ++at;
+  goto *kPieces[at->code];
+ReadRun:
+  r = ReadRunValue(at->a, slot[0]);  // the digits of |x|
+  goto Done;
+Fail:
+  Raise(static_cast<Error>(at->a));
+End:
+  return at->aIsLast ? last : slot[final];
+
+Done:
+  last = r;
+  slot[at->out] = r;
+  ++at;
+  goto *kPieces[at->code];
+}
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -468,6 +584,8 @@ void CompiledFormula::Program::RunBlock(const float* xs, std::size_t n, float st
           if (status[i] == kAlive) end(i, VerdictOf(static_cast<Error>(step.a)));
         }
         break;
+      case StepKind::End:
+        break;
     }
   }
   const float* result = slot[final];
@@ -492,9 +610,16 @@ namespace {
 // The working memory of a translation, kept for the next one: the second
 // sign class of a long formula then writes into memory already there.
 struct TranslatorMemory {
+  // Kind and index in one word, which the stack moves in one piece.
   struct Operand {
-    enum class Kind : std::uint8_t { Slot, Run, Raises } kind;
-    std::uint32_t index;  // slot, run, or error
+    enum class Kind : std::uint8_t { Slot, Run, Raises };
+    Operand() = default;
+    Operand(Kind kind, std::uint32_t index)
+        : word((std::uint64_t{index} << 8) | static_cast<std::uint8_t>(kind)) {}
+    Kind kind() const { return static_cast<Kind>(word & 0xFF); }
+    // The slot, the run or the error.
+    std::uint32_t index() const { return static_cast<std::uint32_t>(word >> 8); }
+    std::uint64_t word = 0;
   };
   struct SlotInfo {
     bool mayFail;   // a result of "^": its text may be no number
@@ -549,8 +674,11 @@ class Translator {
   // False when the program would be too large to index.
   bool Translate(std::string_view text) {
     const std::size_t n = text.size();
-    const std::size_t tokens = CountTokens(text);
-    p_.steps.reserve(tokens + tokens / 8);
+    const Counts counts = CountTokens(text);
+    p_.steps.reserve(counts.operations + counts.operations / 8);
+    // A slot for each number and each result at most, x and 0 besides.
+    info_.reserve(counts.operations + counts.numbers + 2);
+    stack_.reserve(counts.numbers + 1);
     std::size_t i = 0;
     std::size_t sinceStop = 0;
     while (i < n) {
@@ -577,18 +705,19 @@ class Translator {
       }
       const Operand a = stack_.back();
       stack_.pop_back();
-      std::optional<Operand> b;
-      if (!stack_.empty()) {
+      const bool hasB = !stack_.empty();
+      Operand b{};
+      if (hasB) {
         b = stack_.back();
         stack_.pop_back();
       }
       // A is loaded before B, and a failed reading ends the evaluation.
-      const std::optional<std::uint32_t> aSlot = Load(a);
-      if (!aSlot) return Finish(std::nullopt);
-      if (b) {
-        const std::optional<std::uint32_t> bSlot = Load(*b);
-        if (!bSlot) return Finish(std::nullopt);
-        regB_ = *bSlot;
+      const std::uint32_t aSlot = Load(a);
+      if (aSlot == kFails) return Finish(std::nullopt);
+      if (hasB) {
+        const std::uint32_t bSlot = Load(b);
+        if (bSlot == kFails) return Finish(std::nullopt);
+        regB_ = bSlot;
       }
       std::size_t j = i + 1;
       if (!IsOperatorChar(c)) {
@@ -598,16 +727,17 @@ class Translator {
       }
       // A word with the digits of x in it is no name of the table whatever
       // the digits, as it is with the placeholder.
-      const Operation operation = detail::Identify(text.substr(i, j - i));
+      const Operation operation =
+          j == i + 1 ? detail::Identify(c) : detail::Identify(text.substr(i, j - i));
       if ((operation == Operation::Other && xSinceR_) ||
-          (!b && detail::ConsumesBothOperands(operation) && xSinceB_)) {
+          (!hasB && detail::ConsumesBothOperands(operation) && xSinceB_)) {
         signsDiffer_ = true;
       }
-      if (b) xSinceB_ = false;
+      if (hasB) xSinceB_ = false;
       if (operation != Operation::Other) xSinceR_ = false;
-      if (operation != Operation::Other) regR_ = Operate(operation, *aSlot);
+      if (operation != Operation::Other) regR_ = Operate(operation, aSlot);
       // Any other word leaves R as it is.
-      if (b && !detail::ConsumesBothOperands(operation)) stack_.push_back(*b);
+      if (hasB && !detail::ConsumesBothOperands(operation)) stack_.push_back(b);
       stack_.push_back(Operand{Operand::Kind::Slot, regR_});
       i = j;
     }
@@ -615,7 +745,8 @@ class Translator {
       Emit(StepKind::Raise, static_cast<std::uint32_t>(Error::Convert));
       return Finish(std::nullopt);
     }
-    return Finish(Load(stack_.front()));
+    const std::uint32_t final = Load(stack_.front());
+    return Finish(final == kFails ? std::nullopt : std::optional<std::uint32_t>(final));
   }
 
  // Whether the program serves x < 0 as well, x itself in slot 0. For x < 0
@@ -630,26 +761,33 @@ class Translator {
   // Slot numbers stay below 2^28, so that two of them and an operation make one key.
   static constexpr std::size_t kMaxSlots = (std::size_t{1} << 28) - 8;
   static constexpr std::uint32_t kNever = UINT32_MAX;
+  static constexpr std::uint32_t kFails = UINT32_MAX;  // no slot: the reading fails
 
   using Operand = TranslatorMemory::Operand;
   using SlotInfo = TranslatorMemory::SlotInfo;
 
-  // The operations a text holds at most: every run of bytes that are no
-  // digits and no blanks starts one or more.
-  static std::size_t CountTokens(std::string_view text) {
-    std::size_t count = 0;
-    bool inWord = false;
+  // The operations a text holds at most (every run of bytes that are no
+  // digits and no blanks starts one or more) and its runs of digits.
+  struct Counts {
+    std::size_t operations;
+    std::size_t numbers;
+  };
+  static Counts CountTokens(std::string_view text) {
+    Counts counts{2, 0};
+    Kind previous = Kind::Blank;
     for (const char c : text) {
-      const bool word = !IsDigitLike(c) && c != ' ';
-      count += word && (!inWord || IsOperatorChar(c));
-      inWord = word && !IsOperatorChar(c);
+      const Kind kind = KindOf(c);
+      const bool startsWord = kind == Kind::Letter && previous != Kind::Letter;
+      counts.operations += kind == Kind::Operator || startsWord;
+      counts.numbers += kind == Kind::Digit && previous != Kind::Digit;
+      previous = kind;
     }
-    return count + 2;
+    return counts;
   }
 
   void Emit(StepKind kind, std::uint32_t a, std::uint32_t b = 0, std::uint32_t out = 0,
             Operation operation = Operation::Other) {
-    p_.steps.push_back(Step{kind, operation, a, b, out});
+    p_.steps.push_back(Step{kind, operation, CodeOf(kind, operation), false, a, b, out});
   }
 
   std::uint32_t NewSlot(bool mayFail, bool constant) {
@@ -692,30 +830,38 @@ class Translator {
   }
 
   // The slot an operand is read from, after the steps that reading it may
-  // fail in; nothing when it always fails, which ends the program.
-  std::optional<std::uint32_t> Load(const Operand& operand) {
-    switch (operand.kind) {
+  // fail in; kFails when it always fails, which ends the program.
+  std::uint32_t Load(const Operand& operand) {
+    // Most operands are values already read in every evaluation that gets here.
+    if (operand.kind() == Operand::Kind::Slot && info_[operand.index()].verified) [[likely]] {
+      return operand.index();
+    }
+    return LoadFirst(operand);
+  }
+
+  [[gnu::noinline]] std::uint32_t LoadFirst(const Operand& operand) {
+    switch (operand.kind()) {
       case Operand::Kind::Slot: {
-        SlotInfo& info = info_[operand.index];
+        SlotInfo& info = info_[operand.index()];
         if (!info.verified) {
-          Emit(StepKind::Check, operand.index);
+          Emit(StepKind::Check, operand.index());
           info.verified = true;
         }
-        return operand.index;
+        return operand.index();
       }
       case Operand::Kind::Run: {
-        const std::uint32_t slot = runSlots_[operand.index];
-        if (!runRead_[operand.index]) {
-          Emit(StepKind::ReadRun, operand.index, 0, slot);
-          runRead_[operand.index] = true;
+        const std::uint32_t slot = runSlots_[operand.index()];
+        if (!runRead_[operand.index()]) {
+          Emit(StepKind::ReadRun, operand.index(), 0, slot);
+          runRead_[operand.index()] = true;
         }
         return slot;
       }
       case Operand::Kind::Raises:
-        Emit(StepKind::Raise, operand.index);
-        return std::nullopt;
+        Emit(StepKind::Raise, operand.index());
+        return kFails;
     }
-    return std::nullopt;
+    return kFails;
   }
 
   // The slot of the result of operation on the registers A = a and B.
@@ -732,10 +878,44 @@ class Translator {
     return it->second;
   }
 
+  // Whether the slot holds a whole exponent of 0 or more from the text: a
+  // power to it is a number or an overflow, never a value without a text.
+  bool KeepsPowersFinite(std::uint32_t slot) const {
+    if (!info_[slot].constant) return false;
+    // The constants are listed in the order of their slots.
+    const auto it = std::lower_bound(
+        p_.constants.begin(), p_.constants.end(), slot,
+        [](const std::pair<std::uint32_t, float>& c, std::uint32_t s) { return c.first < s; });
+    if (it == p_.constants.end() || it->first != slot) return false;
+    const float exponent = it->second;
+    return exponent >= 0 && std::trunc(exponent) == exponent;
+  }
+
   std::uint32_t Compute(Operation operation, std::uint32_t a) {
-    lastResult_ = NewSlot(operation == Operation::Power, false);
+    lastResult_ = NewSlot(operation == Operation::Power && !KeepsPowersFinite(a), false);
     Emit(StepKind::Apply, a, regB_, lastResult_, operation);
     return lastResult_;
+  }
+
+  // What the one-sample path may take a shortcut for, in the operation k
+  // whose slots and those of the step before have their places: a chain
+  // link is a "+", "-" or "*" that reads as B the result of the operation
+  // just before it.
+  void MarkShortcuts(std::size_t k) {
+    Step& s = p_.steps[k];
+    const bool arithmetic = s.operation == Operation::Add || s.operation == Operation::Subtract ||
+                            s.operation == Operation::Multiply;
+    if (arithmetic && k > 0 && ComputedJustBefore(p_.steps, k, s.b) &&
+        !ComputedJustBefore(p_.steps, k, s.a)) {
+      s.kind = StepKind::Chain;
+      s.code = CodeOf(s.kind, s.operation);
+    }
+    s.aIsLast = k == 0 ? s.a == 0 : ComputedJustBefore(p_.steps, k, s.a);
+    // The constants stand in the slots after x, in their order.
+    if (s.operation == Operation::Power && s.a >= 1 && s.a <= p_.constants.size() &&
+        p_.constants[s.a - 1].second == 2.0f) {
+      s.code = code::kSquare;
+    }
   }
 
   // The program is complete: the slots are given their places, a slot
@@ -759,6 +939,7 @@ class Translator {
           break;
         case StepKind::ReadRun:
         case StepKind::Raise:
+        case StepKind::End:
           break;
       }
     };
@@ -813,23 +994,10 @@ class Translator {
       }
       // A result nobody reads gives its slot back at once.
       if (written != kNever && lastRead[written] == kNever) free.push_back(place[written]);
+      if (s.kind == StepKind::Apply) MarkShortcuts(k);
     }
     p_.final = final ? place[*final] : 0;
     p_.slotCount = next;
-
-    // A chain link reads as B the result of the step just before it.
-    for (std::size_t k = 1; k < steps.size(); ++k) {
-      const Step& previous = steps[k - 1];
-      Step& s = steps[k];
-      const auto chains = [](const Step& t) {
-        return (t.kind == StepKind::Apply || t.kind == StepKind::Chain) &&
-               (t.operation == Operation::Add || t.operation == Operation::Subtract ||
-                t.operation == Operation::Multiply);
-      };
-      if (chains(previous) && chains(s) && s.b == previous.out && s.a != previous.out) {
-        s.kind = StepKind::Chain;
-      }
-    }
     return true;
   }
 
@@ -915,11 +1083,16 @@ Built Build(const Translation& postfix, bool negative, TranslatorMemory& memory,
   if (postfix.error) {
     // The translation fails whatever x is.
     program->steps.push_back(
-        Step{StepKind::Raise, Operation::Other, static_cast<std::uint32_t>(*postfix.error), 0, 0});
+        Step{StepKind::Raise, Operation::Other, code::kRaise, false,
+             static_cast<std::uint32_t>(*postfix.error), 0, 0});
     return Built{std::move(program), true};
   }
   Translator translator(*program, memory, stop);
   if (!translator.Translate(postfix.postfix)) return Built{};
+  std::vector<Step>& steps = program->steps;
+  const bool lastIsFinal = steps.empty() ? program->final == 0
+                                         : ComputedJustBefore(steps, steps.size(), program->final);
+  steps.push_back(Step{StepKind::End, Operation::Other, code::kEnd, lastIsFinal, 0, 0, 0});
   return Built{std::move(program), translator.ServesBothSigns()};
 }
 
@@ -934,6 +1107,8 @@ CompiledFormula::CompiledFormula(std::string_view formula, const std::atomic<boo
   nonNegative_ = nonNegative.program;
   if (nonNegative.servesBothSigns) {
     negative_ = nonNegative_;
+    const Step& first = nonNegative_->steps.front();
+    identity_ = first.code == code::kEnd && first.aIsLast;
     return;
   }
   // "(0-x)" in place of "(x)" translates on its own, the "(" shielding the
@@ -958,17 +1133,34 @@ std::uint64_t CompiledFormula::FallbackClasses() const {
   return (nonNegative_ ? 0 : 1) + (negative_ ? 0 : 1);
 }
 
+// Every call here is a tail call, so the common path saves no registers.
 float CompiledFormula::Evaluate(float x, float stepX, bool& undefined, bool& asymptote,
                                 CompiledScratch& scratch) const {
-  const std::shared_ptr<const Program>& program = x < 0 ? negative_ : nonNegative_;
   const float a = std::fabs(x);
-  if (!program || !(a == 0 || (a >= coveredLow_ && a <= coveredHigh_))) [[unlikely]] {
+  const bool covered = a <= coveredHigh_ && (a >= coveredLow_ || a == 0);
+  if (identity_ && covered) {
+    ++scratch.stats.compiledSamples;
+    return x + 0.0f;  // read back from its text, which has no sign for 0
+  }
+  const Program* const program = x < 0 ? negative_.get() : nonNegative_.get();
+  if (program == nullptr || !covered) [[unlikely]] {
     return Fallback(x, stepX, undefined, asymptote, scratch);
   }
-  ++scratch.stats.compiledSamples;
+  const float xValue = program->XSlotValue(x);
   CompiledScratch::Bound& bound = scratch.scalar_[program->negative ? 1 : 0];
-  if (bound.program != program) [[unlikely]] scratch.BindScalar(program);
-  return program->Run(x, stepX, undefined, asymptote, bound.values.data());
+  if (bound.program.get() != program) [[unlikely]] {
+    return BindAndEvaluate(x, stepX, undefined, asymptote, scratch);
+  }
+  ++scratch.stats.compiledSamples;
+  float* const slot = bound.values.data();
+  slot[0] = xValue;
+  return program->Run(xValue, stepX, undefined, asymptote, slot);
+}
+
+float CompiledFormula::BindAndEvaluate(float x, float stepX, bool& undefined, bool& asymptote,
+                                       CompiledScratch& scratch) const {
+  scratch.BindScalar(x < 0 ? negative_ : nonNegative_);
+  return Evaluate(x, stepX, undefined, asymptote, scratch);
 }
 
 float CompiledFormula::Fallback(float x, float stepX, bool& undefined, bool& asymptote,

@@ -92,11 +92,14 @@ class CompiledFormula {
  private:
   float Fallback(float x, float stepX, bool& undefined, bool& asymptote,
                  CompiledScratch& scratch) const;
+  [[gnu::noinline]] float BindAndEvaluate(float x, float stepX, bool& undefined, bool& asymptote,
+                                          CompiledScratch& scratch) const;
   const Program* ProgramFor(float x) const;
 
   std::string formula_;
   float coveredLow_;   // the x whose text has no exponent: 0 and these
   float coveredHigh_;  // bounds of |x|, inclusive
+  bool identity_ = false;  // the formula's value is x itself, whatever its sign
   std::shared_ptr<const Program> nonNegative_;  // null when x >= 0 falls back
   std::shared_ptr<const Program> negative_;     // null when x < 0 falls back
 };

@@ -471,26 +471,25 @@ void ArithmeticLanes(const float* a, const float* b, float* out, std::size_t n, 
   if (bad) [[unlikely]] SettleLanes<kOperation>(a, b, out, n, stepX, status, alive);
 }
 
-// "/": poles by the band, the quotient in double rounded once as Divide does.
+// "/": poles by the band, the quotient in single precision as the
+// one-sample path has it; any other ending goes the long way after.
 void DivideLanes(const float* a, const float* b, float* out, std::size_t n, float stepX,
                  std::uint8_t* status, std::size_t& alive) {
-  const double s = stepX;
   bool pole = false;
   bool bad = false;
   for (std::size_t i = 0; i < n; ++i) {
-    const double divisor = a[i];
-    const bool inBand = -s < divisor && divisor < s;
-    pole |= inBand;
+    const float divisor = a[i];
+    pole |= -stepX < divisor && divisor < stepX;
     // A zero divisor outside the band fails; it is left to the long way.
-    const double safe = divisor == 0 ? 1.0 : divisor;
-    const float r = static_cast<float>(static_cast<double>(b[i]) / safe) + 0.0f;
+    const float safe = divisor == 0 ? 1.0f : divisor;
+    const float r = b[i] / safe + 0.0f;
     bad |= divisor == 0 || !(std::fabs(r) <= std::numeric_limits<float>::max());
     out[i] = r;
   }
   if (!pole && !bad) [[likely]] return;
   for (std::size_t i = 0; i < n; ++i) {
-    const double divisor = a[i];
-    const bool inBand = -s < divisor && divisor < s;
+    const float divisor = a[i];
+    const bool inBand = -stepX < divisor && divisor < stepX;
     if (!inBand && divisor != 0 && std::fabs(out[i]) <= std::numeric_limits<float>::max()) continue;
     if (status[i] != kAlive) {
       out[i] = 0;
@@ -498,6 +497,18 @@ void DivideLanes(const float* a, const float* b, float* out, std::size_t n, floa
     }
     ApplyLane<Operation::Divide>(a[i], b[i], stepX, out[i], status[i], alive);
   }
+}
+
+// "^2" of the text: B times B, as in the one-sample path.
+void SquareLanes(const float* a, const float* b, float* out, std::size_t n, float stepX,
+                 std::uint8_t* status, std::size_t& alive) {
+  bool bad = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float r = b[i] * b[i];
+    bad |= !(r <= std::numeric_limits<float>::max());
+    out[i] = r;
+  }
+  if (bad) [[unlikely]] SettleLanes<Operation::Power>(a, b, out, n, stepX, status, alive);
 }
 
 template <Operation kOperation>
@@ -509,6 +520,32 @@ void ScalarLanes(const float* a, const float* b, float* out, std::size_t n, floa
       continue;
     }
     ApplyLane<kOperation>(a[i], b[i], stepX, out[i], status[i], alive);
+  }
+}
+
+// Operations whose result is always a number for the value of a slot, which
+// is finite and not -0: sin and cos lie within [-1, 1] and are never -0, as
+// in the one-sample path; abs and umin change a sign at most, umin's zero
+// losing its sign as "0" does. Nothing to check: every lane at once.
+template <Operation kOperation>
+void CheckedNothingLanes(const float* a, const float*, float* out, std::size_t n, float,
+                         std::uint8_t* status, std::size_t& alive) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const double value = a[i];
+    if constexpr (kOperation == Operation::Sin) {
+      out[i] = static_cast<float>(std::sin(value));
+    } else if constexpr (kOperation == Operation::Cos) {
+      out[i] = static_cast<float>(std::cos(value));
+    } else if constexpr (kOperation == Operation::Abs) {
+      out[i] = std::fabs(a[i]);
+    } else {
+      out[i] = -a[i] + 0.0f;
+    }
+  }
+  // The lanes that have ended hold any value; 0 keeps the fast paths fast.
+  if (alive == n) return;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (status[i] != kAlive) out[i] = 0;
   }
 }
 
@@ -524,6 +561,9 @@ constexpr std::array<LaneFunction, sizeof...(k)> MakeLaneFunctions(std::index_se
       return &ArithmeticLanes<operation>;
     } else if constexpr (operation == Operation::Divide) {
       return &DivideLanes;
+    } else if constexpr (operation == Operation::Sin || operation == Operation::Cos ||
+                         operation == Operation::Abs || operation == Operation::Umin) {
+      return &CheckedNothingLanes<operation>;
     } else {
       return &ScalarLanes<operation>;
     }
@@ -554,11 +594,13 @@ void CompiledFormula::Program::RunBlock(const float* xs, std::size_t n, float st
     if (alive == 0) break;
     switch (step.kind) {
       case StepKind::Apply:
-      case StepKind::Chain:
-        kLaneFunctions[static_cast<std::size_t>(step.operation)](slot[step.a], slot[step.b],
-                                                                 slot[step.out], n, stepX, status,
-                                                                 alive);
+      case StepKind::Chain: {
+        const LaneFunction run = step.code == code::kSquare
+                                       ? &SquareLanes
+                                       : kLaneFunctions[static_cast<std::size_t>(step.operation)];
+        run(slot[step.a], slot[step.b], slot[step.out], n, stepX, status, alive);
         break;
+      }
       case StepKind::Check: {
         const float* values = slot[step.a];
         for (std::size_t i = 0; i < n; ++i) {

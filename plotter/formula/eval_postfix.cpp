@@ -19,17 +19,7 @@ namespace {
 
 // The names compared one after another, as plainly as they are listed.
 Operation LiteralOperation(std::string_view token) {
-  if (token.size() == 1) {
-    switch (token[0]) {
-      case '+': return Operation::Add;
-      case '-': return Operation::Subtract;
-      case '*': return Operation::Multiply;
-      case '/': return Operation::Divide;
-      case '^': return Operation::Power;
-      case '\\': return Operation::Quotient;
-      default: return Operation::Other;
-    }
-  }
+  if (token.size() == 1) return Identify(token[0]);
   if (token == "log") return Operation::Log;
   if (token == "sin") return Operation::Sin;
   if (token == "cos") return Operation::Cos;

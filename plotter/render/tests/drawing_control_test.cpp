@@ -35,8 +35,9 @@ struct Drawing {
 // The grid drawn, the curves not yet; `drawnBefore` draws them once first, so
 // that the counters come in at some phase.
 Drawing Prepared(const std::array<std::string, kSlotCount>& formulas, const std::string& precision,
-                 bool drawnBefore = true) {
+                 bool drawnBefore = true, float scale = 20) {
   Drawing d;
+  d.state.ScaleX = d.state.ScaleY = scale;
   d.state.Formulas = formulas;
   d.state.Plotted = true;
   d.precision = precision;
@@ -144,6 +145,8 @@ struct ThreadsCase {
   const char* name;
   std::array<std::string, kSlotCount> formulas;
   const char* precision;
+  bool abandoned = false;  // the drawing stops at an error
+  float scale = 20;
 };
 
 void PrintTo(const ThreadsCase& c, std::ostream* os) { *os << c.name; }
@@ -152,7 +155,7 @@ class ThreadsTest : public ::testing::TestWithParam<ThreadsCase> {};
 
 TEST_P(ThreadsTest, DrawWhatOneThreadDraws) {
   const ThreadsCase& c = GetParam();
-  Drawing one = Prepared(c.formulas, c.precision);
+  Drawing one = Prepared(c.formulas, c.precision, true, c.scale);
   Drawing many = one;
   KeptFormulas kept;
   one.outcome = PlotCurves(one.state, one.render, one.canvas, one.precision, ',', nullptr, nullptr, 1);
@@ -162,6 +165,7 @@ TEST_P(ThreadsTest, DrawWhatOneThreadDraws) {
   EXPECT_TRUE(one.canvas.Image() == many.canvas.Image()) << "pixel for pixel";
   testing::ExpectSameState(one.state, many.state);
   testing::ExpectSameRender(one.render, many.render);
+  EXPECT_EQ(one.outcome.Abandoned, c.abandoned);
   EXPECT_EQ(one.outcome.Abandoned, many.outcome.Abandoned);
   EXPECT_EQ(one.outcome.InfoLabel, many.outcome.InfoLabel);
 }
@@ -170,8 +174,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ThreadsTest,
     ::testing::Values(
         ThreadsCase{"TenSlots", {"sin(x)", "x^2/4-3", ">cos(x)", "<=x^3/20", "1/x", "sqrt(x)", "ln(x)", "abs(x)-2", "tg(x)", "<>2*sin(x)+cos(2*x)"}, "250000"},
-        ThreadsCase{"ErrorInTheMiddle", {"x", ">x^2", "1/x", "abc", "x+1", "<x"}, "30000"},
-        ThreadsCase{"ErrorAfterAnEmptySlot", {"", "<>x", "", "", "2;3", "x"}, "60000"}),
+        ThreadsCase{"ErrorInTheMiddle", {"x", ">x^2", "1/x", "abc", "x+1", "<x"}, "30000", true},
+        ThreadsCase{"ErrorAfterAnEmptySlot", {"", "<>x", "", "", "2;3", "x"}, "60000", true},
+        // One slot in many chunks: dashes, shading and poles run on across them.
+        ThreadsCase{"OneSlotAcrossChunks", {">=sin(x)*x/3+1/x"}, "250000"},
+        // The error comes late in the slot, chunks after it already sampled.
+        ThreadsCase{"ErrorLateInASlot", {"x", "<(5-x)^0.5", "x*2"}, "250000", true},
+        // Zoomed in to the most: the walk skips the samples past 0.
+        ThreadsCase{"SkippedNearZero", {"x", "<1/x"}, "250000", false, 20.0f * 1048576}),
     [](const ::testing::TestParamInfo<ThreadsCase>& param) { return std::string(param.param.name); });
 
 TEST(ThreadsTest, ACancelStopsEveryThreadSoon) {

@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -194,21 +195,28 @@ void BM_Compile(benchmark::State& state, const std::string& formula) {
   }
 }
 
-// Keeps the time per sample of every benchmark and prints the comparison at the end.
+// Keeps the time per sample of every benchmark and prints the comparison at
+// the end: the processor time of the thread, which a busy machine disturbs
+// less than the wall clock (everything here runs on one thread), and with
+// --benchmark_repetitions the median of the runs.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-      nsPerSample_[run.benchmark_name()] =
-          run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations) / kSamples;
+      nsPerSample_[run.run_name.str()].push_back(
+          run.cpu_accumulated_time * 1e9 / static_cast<double>(run.iterations) / kSamples);
     }
   }
 
   double Find(const std::string& name) const {
     const auto it = nsPerSample_.find(name);
-    return it == nsPerSample_.end() ? -1 : it->second;
+    if (it == nsPerSample_.end()) return -1;
+    std::vector<double> times = it->second;
+    std::sort(times.begin(), times.end());
+    const std::size_t middle = times.size() / 2;
+    return times.size() % 2 == 1 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
   }
 
   void PrintSummary(const std::vector<Expression>& expressions, const std::vector<std::string>& longOnes) {
@@ -254,7 +262,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   }
 
  private:
-  std::map<std::string, double> nsPerSample_;
+  std::map<std::string, std::vector<double>> nsPerSample_;
 };
 
 }  // namespace

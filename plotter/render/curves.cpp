@@ -144,8 +144,16 @@ struct Dot {
   float py;
 };
 
-Dot DotOf(SlotSamples::Kind kind, float pointX, float pointY) {
-  return Dot{kind, static_cast<float>(TruncSingle(pointX)), static_cast<float>(TruncSingle(pointY))};
+// TruncSingle as a float, in float.
+[[gnu::always_inline]] inline float TruncToFloat(float v) {
+  if (std::fabs(v) < 0x1p23f) {
+    return std::copysign(static_cast<float>(static_cast<std::int32_t>(v)), v);
+  }
+  return v;
+}
+
+[[gnu::always_inline]] inline Dot DotOf(SlotSamples::Kind kind, float pointX, float pointY) {
+  return Dot{kind, TruncToFloat(pointX), TruncToFloat(pointY)};
 }
 
 // Draws samples as PlotPoint draws them one by one: pen, dashes, shading and

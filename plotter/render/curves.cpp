@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -742,11 +743,14 @@ class Sampling {
            DrawControl* control, int threads)
       : jobs_(jobs), walk_(walk), view_(view), kept_(kept), control_(control) {
     ahead_ = static_cast<std::size_t>(threads) * kAheadPerThread;
-    try {
-      for (int t = 0; t < threads; ++t) threads_.emplace_back([this] { Work(); });
-    } catch (...) {
-      Stop();
-      throw;
+    // A thread the system refuses leaves the work to those it gave, or to
+    // the drawing's own thread.
+    for (int t = 0; t < threads; ++t) {
+      try {
+        threads_.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        break;
+      }
     }
   }
 

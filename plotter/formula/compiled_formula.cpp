@@ -1153,6 +1153,7 @@ CompiledFormula::CompiledFormula(std::string_view formula, const std::atomic<boo
     identity_ = first.code == code::kEnd && first.aIsLast;
     return;
   }
+  negatesX_ = true;
   // "(0-x)" in place of "(x)" translates on its own, the "(" shielding the
   // stack below: "0 x-" where the placeholder stood.
   Substitute(postfix->postfix, "0 x-");
@@ -1175,34 +1176,22 @@ std::uint64_t CompiledFormula::FallbackClasses() const {
   return (nonNegative_ ? 0 : 1) + (negative_ ? 0 : 1);
 }
 
-// Every call here is a tail call, so the common path saves no registers.
-float CompiledFormula::Evaluate(float x, float stepX, bool& undefined, bool& asymptote,
-                                CompiledScratch& scratch) const {
+// The first sample of a program with this scratch, or one the stages compute.
+float CompiledFormula::EvaluateFirst(float x, float stepX, bool& undefined, bool& asymptote,
+                                     CompiledScratch& scratch) const {
+  const std::size_t sign = x < 0 ? 1 : 0;
+  const std::shared_ptr<const Program>& program = sign ? negative_ : nonNegative_;
   const float a = std::fabs(x);
-  const bool covered = a <= coveredHigh_ && (a >= coveredLow_ || a == 0);
-  if (identity_ && covered) {
-    ++scratch.stats.compiledSamples;
-    return x + 0.0f;  // read back from its text, which has no sign for 0
-  }
-  const Program* const program = x < 0 ? negative_.get() : nonNegative_.get();
-  if (program == nullptr || !covered) [[unlikely]] {
+  if (!program || !(a <= coveredHigh_ && (a >= coveredLow_ || a == 0))) {
     return Fallback(x, stepX, undefined, asymptote, scratch);
   }
-  const float xValue = program->XSlotValue(x);
-  CompiledScratch::Bound& bound = scratch.scalar_[program->negative ? 1 : 0];
-  if (bound.program.get() != program) [[unlikely]] {
-    return BindAndEvaluate(x, stepX, undefined, asymptote, scratch);
-  }
-  ++scratch.stats.compiledSamples;
-  float* const slot = bound.values.data();
-  slot[0] = xValue;
-  return program->Run(xValue, stepX, undefined, asymptote, slot);
+  scratch.BindScalar(sign, program);
+  return Evaluate(x, stepX, undefined, asymptote, scratch);
 }
 
-float CompiledFormula::BindAndEvaluate(float x, float stepX, bool& undefined, bool& asymptote,
-                                       CompiledScratch& scratch) const {
-  scratch.BindScalar(x < 0 ? negative_ : nonNegative_);
-  return Evaluate(x, stepX, undefined, asymptote, scratch);
+float CompiledFormula::Run(const Program& program, float xValue, float stepX, bool& undefined,
+                           bool& asymptote, float* slot) {
+  return program.Run(xValue, stepX, undefined, asymptote, slot);
 }
 
 float CompiledFormula::Fallback(float x, float stepX, bool& undefined, bool& asymptote,
@@ -1247,9 +1236,9 @@ CompiledScratch::~CompiledScratch() = default;
 CompiledScratch::CompiledScratch(CompiledScratch&&) noexcept = default;
 CompiledScratch& CompiledScratch::operator=(CompiledScratch&&) noexcept = default;
 
-[[gnu::noinline]] CompiledScratch::Bound& CompiledScratch::BindScalar(
-    const std::shared_ptr<const CompiledFormula::Program>& program) {
-  Bound& bound = scalar_[program->negative ? 1 : 0];
+CompiledScratch::Bound& CompiledScratch::BindScalar(
+    std::size_t sign, const std::shared_ptr<const CompiledFormula::Program>& program) {
+  Bound& bound = scalar_[sign];
   if (bound.program != program) {
     bound.program = program;
     bound.values.assign(program->slotCount, 0.0f);

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -71,6 +72,7 @@ class CompiledFormula {
   // Exactly EvalPostfix(InfixToPostfix(PrepareFormula(formula, x)), stepX,
   // undefined, asymptote): the same value bits, the same flags (only ever
   // set), the same error class thrown at the same point of the evaluation.
+  // Inline, below: the caller's loop keeps what does not change.
   float Evaluate(float x, float stepX, bool& undefined, bool& asymptote,
                  CompiledScratch& scratch) const;
 
@@ -92,14 +94,19 @@ class CompiledFormula {
  private:
   float Fallback(float x, float stepX, bool& undefined, bool& asymptote,
                  CompiledScratch& scratch) const;
-  [[gnu::noinline]] float BindAndEvaluate(float x, float stepX, bool& undefined, bool& asymptote,
-                                          CompiledScratch& scratch) const;
+  // Evaluate when the scratch is not ready for x's program, or there is none.
+  [[gnu::noinline]] float EvaluateFirst(float x, float stepX, bool& undefined, bool& asymptote,
+                                        CompiledScratch& scratch) const;
+  // One sample of a program, x's value already in slot 0.
+  static float Run(const Program& program, float xValue, float stepX, bool& undefined,
+                   bool& asymptote, float* slot);
   const Program* ProgramFor(float x) const;
 
   std::string formula_;
   float coveredLow_;   // the x whose text has no exponent: 0 and these
   float coveredHigh_;  // bounds of |x|, inclusive
   bool identity_ = false;  // the formula's value is x itself, whatever its sign
+  bool negatesX_ = false;  // the program for x < 0 takes -x
   std::shared_ptr<const Program> nonNegative_;  // null when x >= 0 falls back
   std::shared_ptr<const Program> negative_;     // null when x < 0 falls back
 };
@@ -126,12 +133,36 @@ class CompiledScratch {
     std::vector<float> lanes;     // laneCount values per slot, for blocks
     std::size_t laneCount = 0;
   };
-  Bound& BindScalar(const std::shared_ptr<const CompiledFormula::Program>& program);
+  // The scalar values for x of this sign (0 for x >= 0, 1 for x < 0).
+  Bound& BindScalar(std::size_t sign, const std::shared_ptr<const CompiledFormula::Program>& program);
   Bound& BindLanes(const std::shared_ptr<const CompiledFormula::Program>& program);
 
-  std::array<Bound, 2> scalar_;  // by sign class: 0 for x >= 0, 1 for x < 0
+  std::array<Bound, 2> scalar_;  // by the sign of x: 0 for x >= 0, 1 for x < 0
   std::array<Bound, 2> lanes_;
   std::vector<std::uint8_t> status_;  // per lane: alive, or how it ended
 };
+
+inline float CompiledFormula::Evaluate(float x, float stepX, bool& undefined, bool& asymptote,
+                                       CompiledScratch& scratch) const {
+  const float a = std::fabs(x);
+  if (a <= coveredHigh_ && (a >= coveredLow_ || a == 0)) [[likely]] {
+    if (identity_) {
+      ++scratch.stats.compiledSamples;
+      return x + 0.0f;  // read back from its text, which has no sign for 0
+    }
+    const std::size_t sign = x < 0 ? 1 : 0;
+    const Program* const program = sign ? negative_.get() : nonNegative_.get();
+    CompiledScratch::Bound& bound = scratch.scalar_[sign];
+    if (program != nullptr && bound.program.get() == program) [[likely]] {
+      ++scratch.stats.compiledSamples;
+      // The text of x reads back as x itself, but "0" drops the sign of -0.
+      const float xValue = sign && negatesX_ ? -x : x + 0.0f;
+      float* const slot = bound.values.data();
+      slot[0] = xValue;
+      return Run(*program, xValue, stepX, undefined, asymptote, slot);
+    }
+  }
+  return EvaluateFirst(x, stepX, undefined, asymptote, scratch);
+}
 
 }  // namespace plotter

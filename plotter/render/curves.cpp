@@ -214,8 +214,8 @@ class CurveDrawer {
     Style sentStyle = Style::None;
     bool colorSent = false;
     bool placed = false;
-    double x = 0;
-    double y = 0;
+    float x = 0;  // pixels, as the dots hold them
+    float y = 0;
   };
   struct Counters {
     bool penUp;
@@ -271,7 +271,7 @@ class CurveDrawer {
 
   // One point at its pixel.
   template <bool kStrict, bool kShades>
-  [[gnu::always_inline]] void Point(Counters& c, Pen& pen, double px, double py) {
+  [[gnu::always_inline]] void Point(Counters& c, Pen& pen, float px, float py) {
     pen.color = Ink::Curve;
     if (kStrict && c.dash < 0) {
       ++c.dash;
@@ -288,7 +288,7 @@ class CurveDrawer {
         pen.style = Style::Dotted;
         pen.color = Ink::Green;
         MoveTo(pen, px, 0);
-        LineTo(pen, px, height_);
+        LineTo(pen, px, static_cast<float>(height_));
         pen.color = Ink::Black;
         pen.style = Style::Solid;
       }
@@ -301,7 +301,7 @@ class CurveDrawer {
 
     if (kShades && c.shade == 0) {
       pen.color = Ink::Shade;
-      LineTo(pen, px, up_ ? 0 : height_ - 1);
+      LineTo(pen, px, up_ ? 0.0f : static_cast<float>(height_ - 1));
       MoveTo(pen, px, py);
       c.shade = 1;
       pen.color = Ink::Curve;
@@ -314,21 +314,21 @@ class CurveDrawer {
     pen.style = Style::Solid;
   }
 
-  static bool At(const Pen& pen, double x, double y) {
+  static bool At(const Pen& pen, float x, float y) {
     return pen.placed && x == pen.x && y == pen.y;
   }
-  [[gnu::always_inline]] void MoveTo(Pen& pen, double x, double y) {
+  [[gnu::always_inline]] void MoveTo(Pen& pen, float x, float y) {
     if (At(pen, x, y)) return;
     canvas_.MoveTo(x, y);
     Place(pen, x, y);
   }
-  [[gnu::always_inline]] void LineTo(Pen& pen, double x, double y) {
+  [[gnu::always_inline]] void LineTo(Pen& pen, float x, float y) {
     if (At(pen, x, y)) return;
     FlushPen(pen);
     canvas_.LineTo(x, y);
     Place(pen, x, y);
   }
-  static void Place(Pen& pen, double x, double y) {
+  static void Place(Pen& pen, float x, float y) {
     pen.x = x;
     pen.y = y;
     pen.placed = true;

@@ -447,7 +447,7 @@ bool WalkOver(const SlotView& view, std::int32_t precision, Walk& walk,
 constexpr std::size_t kChunkSamples = 16384;
 // Bytes of formula times samples of one chunk at most, so that a long
 // formula's chunk ends soon too.
-constexpr std::size_t kChunkWork = std::size_t{1} << 22;
+constexpr std::size_t kChunkWork = std::size_t{1} << 20;
 
 std::size_t ChunkSize(std::string_view body) {
   return std::clamp<std::size_t>(kChunkWork / std::max<std::size_t>(body.size(), 1), 1,

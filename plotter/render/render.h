@@ -19,7 +19,7 @@ namespace plotter {
 
 // The largest number of sampling steps per curve; a larger precision text is
 // clamped to it, so that a redraw of ten slots stays well under a second
-// (about 50 ms for ten typical slots on one core, 15 ms on all of them), and
+// (about 45 ms for ten typical slots on one core, 10 ms on all of them), and
 // it is still some 600 samples to a pixel column of the window's canvas.
 inline constexpr std::int32_t kMaxPrecision = 250000;
 

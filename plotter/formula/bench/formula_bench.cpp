@@ -220,7 +220,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   }
 
   void PrintSummary(const std::vector<Expression>& expressions, const std::vector<std::string>& longOnes) {
-    std::printf("\n%-20s  %13s  %15s  %20s  %15s  %14s  %7s  %7s\n", "formula", "engine ns/smp",
+    std::printf("\n%-26s  %13s  %15s  %20s  %15s  %14s  %7s  %7s\n", "formula", "engine ns/smp",
                 "muparser ns/smp", "muparser bulk ns/smp", "compiled ns/smp", "batch ns/smp",
                 "c/mu", "b/bulk");
     const auto cell = [](double v, int width) {
@@ -248,16 +248,16 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       const double compiled = Find("compiled/" + e.label);
       const double batch = Find("batch/" + e.label);
       if (engine < 0 || compiled < 0 || batch < 0) continue;
-      std::printf("%-20s  %s  %s  %s  %s  %s  %s  %s\n", e.label.c_str(), cell(engine, 13).c_str(),
+      std::printf("%-26s  %s  %s  %s  %s  %s  %s  %s\n", e.label.c_str(), cell(engine, 13).c_str(),
                   cell(mu, 15).c_str(), cell(bulk, 20).c_str(), cell(compiled, 15).c_str(),
                   cell(batch, 14).c_str(), ratio(compiled, mu).c_str(), ratio(batch, bulk).c_str());
     }
-    std::printf("\n%-20s  %15s  %15s  %7s\n", "long formula", "stages once ms", "compile ms", "ratio");
+    std::printf("\n%-26s  %15s  %15s  %7s\n", "long formula", "stages once ms", "compile ms", "ratio");
     for (const std::string& label : longOnes) {
       const double stages = Find("stages_once/" + label) * kSamples / 1e6;
       const double compile = Find("compile/" + label) * kSamples / 1e6;
       if (stages <= 0 || compile < 0) continue;
-      std::printf("%-20s  %15.1f  %15.1f  %7.2f\n", label.c_str(), stages, compile, compile / stages);
+      std::printf("%-26s  %15.1f  %15.1f  %7.2f\n", label.c_str(), stages, compile, compile / stages);
     }
   }
 

@@ -2,8 +2,10 @@
 // A full ClearGraph + PlotCurves into a small RasterCanvas at a fuzzed view,
 // precision text and slots: it ends, leaves the state as a finished or an
 // abandoned plot leaves it, writes back a precision it can sample, and a
-// second run from the same start draws exactly the same picture (render
-// keeps no state of its own outside RenderState).
+// second run from the same start, sampled on the drawing's own thread
+// alone, draws exactly the same picture and leaves the same state (render
+// keeps no state of its own outside RenderState, and the threads that sample
+// ahead change nothing of what is drawn).
 //
 // Input, line by line: "width height scale shiftX shiftY trig", the precision
 // text, then up to ten slots. A tab in the precision line starts the precision
@@ -105,7 +107,9 @@ struct Drawn {
   int height = 0;
 };
 
-Drawn Draw(const Input& in) {
+// maxThreads as PlotCurves takes it: 0 samples on other threads where that
+// pays, 1 on the drawing's own.
+Drawn Draw(const Input& in, int maxThreads) {
   Drawn d;
   d.state.ScaleX = d.state.ScaleY = in.scale;
   d.state.ShiftX = in.shiftX;
@@ -119,13 +123,15 @@ Drawn Draw(const Input& in) {
   d.width = canvas.Width();
   d.height = canvas.Height();
   ClearGraph(d.state, d.render, canvas, ',');
-  d.outcome = PlotCurves(d.state, d.render, canvas, d.precision, ',');
+  d.outcome =
+      PlotCurves(d.state, d.render, canvas, d.precision, ',', nullptr, nullptr, maxThreads);
   if (in.secondPrecision) {
     // "Строить!" again with another precision.
     d.precision = *in.secondPrecision;
     d.state.Plotted = true;
     ClearGraph(d.state, d.render, canvas, ',');
-    d.outcome = PlotCurves(d.state, d.render, canvas, d.precision, ',');
+    d.outcome =
+      PlotCurves(d.state, d.render, canvas, d.precision, ',', nullptr, nullptr, maxThreads);
   }
   fuzz::Check(canvas.Width() == d.width && canvas.Height() == d.height, "the canvas changed its size");
   d.image = canvas.Image();
@@ -142,7 +148,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Input in = Parse(fuzz::AsText(data, size));
-  const Drawn first = Draw(in);
+  const Drawn first = Draw(in, 0);
   const std::string_view detail = fuzz::AsText(data, size);
 
   const PlotState& s = first.state;
@@ -160,10 +166,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Check(s.Plotted && first.outcome.InfoLabel.has_value(), "a finished plot has no label", detail);
   }
 
-  const Drawn second = Draw(in);
+  // Again, sampled on the drawing's thread alone.
+  const Drawn second = Draw(in, 1);
   fuzz::Check(second.image == first.image, "the same input drew another picture", detail);
   fuzz::Check(second.outcome.Abandoned == first.outcome.Abandoned &&
                   second.outcome.InfoLabel == first.outcome.InfoLabel,
               "the same input ended differently", detail);
+  const PlotState& t = second.state;
+  fuzz::Check(t.WorkText == s.WorkText && t.Undefined == s.Undefined && t.StepX == s.StepX &&
+                  t.CurX == s.CurX && t.CurY == s.CurY && t.Plotted == s.Plotted,
+              "one sampling thread left another state", detail);
+  const RenderState& r = second.render;
+  const RenderState& q = first.render;
+  fuzz::Check(r.PreparedText == q.PreparedText && r.DashCounter == q.DashCounter &&
+                  r.ShadeCounter == q.ShadeCounter && r.PointX == q.PointX && r.PointY == q.PointY,
+              "one sampling thread left another renderer state", detail);
   return 0;
 }

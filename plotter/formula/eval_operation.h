@@ -30,6 +30,20 @@ enum class Operation : std::uint8_t {
 // The operation a token names, found by its length and letters.
 Operation Identify(std::string_view token);
 
+// The same for a token of one byte: one of the six operators, or a word of
+// one letter, which the table does not know.
+inline Operation Identify(char c) {
+  switch (c) {
+    case '+': return Operation::Add;
+    case '-': return Operation::Subtract;
+    case '*': return Operation::Multiply;
+    case '/': return Operation::Divide;
+    case '^': return Operation::Power;
+    case '\\': return Operation::Quotient;
+    default: return Operation::Other;
+  }
+}
+
 // True for the operations that consume both operands: the six operators and "log".
 inline bool ConsumesBothOperands(Operation operation) {
   return operation >= Operation::Add && operation <= Operation::Log;
@@ -42,18 +56,24 @@ bool ConsumesBothOperands(std::string_view token);
 
 namespace operation {
 
-// Rounds a result that is finite in exact arithmetic; an infinity here can
-// only come from an overflow of the intermediate type.
-inline float Finite(double value) {
+// The rare ends of Finite, out of the way of the loops that inline it.
+[[gnu::noinline, gnu::cold]] inline float FiniteEdge(double value) {
   // Halfway between FLT_MAX and the next power of two: from there on the
   // rounding goes to infinity.
   constexpr double kOverflowFrom = 0x1.ffffffp127;
-  constexpr double kMax = std::numeric_limits<float>::max();
-  const double magnitude = std::fabs(value);
-  if (magnitude < kMax) [[likely]] return static_cast<float>(value);
   if (std::isnan(value)) throw EInvalidOp("Invalid floating point operation");
-  if (std::isinf(value) || magnitude >= kOverflowFrom) throw EOverflow("floating point overflow");
+  if (std::isinf(value) || std::fabs(value) >= kOverflowFrom) {
+    throw EOverflow("floating point overflow");
+  }
   return value < 0 ? -std::numeric_limits<float>::max() : std::numeric_limits<float>::max();
+}
+
+// Rounds a result that is finite in exact arithmetic; an infinity here can
+// only come from an overflow of the intermediate type.
+inline float Finite(double value) {
+  constexpr double kMax = std::numeric_limits<float>::max();
+  if (std::fabs(value) < kMax) [[likely]] return static_cast<float>(value);
+  return FiniteEdge(value);
 }
 
 inline float Finite(long double value) {
@@ -84,11 +104,13 @@ inline float Quotient(float b, float a) {
   return static_cast<float>(q);
 }
 
+[[noreturn, gnu::noinline, gnu::cold]] inline void DivideByZero(double b) {
+  if (b == 0) throw EInvalidOp("Invalid floating point operation");
+  throw EZeroDivide("Floating point division by zero");
+}
+
 inline float Divide(double b, double a) {
-  if (a == 0) {
-    if (b == 0) throw EInvalidOp("Invalid floating point operation");
-    throw EZeroDivide("Floating point division by zero");
-  }
+  if (a == 0) [[unlikely]] DivideByZero(b);
   return Finite(b / a);
 }
 

@@ -19,17 +19,7 @@ namespace {
 
 // The names compared one after another, as plainly as they are listed.
 Operation LiteralOperation(std::string_view token) {
-  if (token.size() == 1) {
-    switch (token[0]) {
-      case '+': return Operation::Add;
-      case '-': return Operation::Subtract;
-      case '*': return Operation::Multiply;
-      case '/': return Operation::Divide;
-      case '^': return Operation::Power;
-      case '\\': return Operation::Quotient;
-      default: return Operation::Other;
-    }
-  }
+  if (token.size() == 1) return Identify(token[0]);
   if (token == "log") return Operation::Log;
   if (token == "sin") return Operation::Sin;
   if (token == "cos") return Operation::Cos;
@@ -51,19 +41,6 @@ Operation LiteralOperation(std::string_view token) {
   return Operation::Other;
 }
 
-// The six operator characters; every other single byte is a word of one letter.
-constexpr std::array<Operation, 256> MakeOperators() {
-  std::array<Operation, 256> operators{};
-  operators['+'] = Operation::Add;
-  operators['-'] = Operation::Subtract;
-  operators['*'] = Operation::Multiply;
-  operators['/'] = Operation::Divide;
-  operators['^'] = Operation::Power;
-  operators['\\'] = Operation::Quotient;
-  return operators;
-}
-constexpr std::array<Operation, 256> kOperators = MakeOperators();
-
 }  // namespace
 
 Operation Identify(std::string_view token) {
@@ -72,7 +49,7 @@ Operation Identify(std::string_view token) {
   };
   // Within each length only the names of that length are compared.
   switch (token.size()) {
-    case 1: return kOperators[static_cast<unsigned char>(token[0])];
+    case 1: return Identify(token[0]);
     case 2:
       if (is("tg")) return Operation::Tg;
       if (is("ch")) return Operation::Ch;

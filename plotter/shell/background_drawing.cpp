@@ -44,7 +44,9 @@ void BackgroundDrawing::Start(DrawingSnapshot snapshot, Finish finish) {
     return;
   }
   clock_.start();
-  shownAt_ = 0;
+  // The curves drawn within the budget show at the first tick, then a few
+  // times a second.
+  shownAt_ = -kRefresh.count();
   escape_->setEnabled(true);
   timer_.start();
 }

@@ -28,18 +28,6 @@ ThreadCount& Threads() {
   return *count;
 }
 
-// One drawing at a time uses the engine; a cancelled one waiting for its
-// turn leaves at once and frees its snapshot. Never destroyed, as above.
-struct EngineTurn {
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool taken = false;
-};
-EngineTurn& Turn() {
-  static EngineTurn* const turn = new EngineTurn;
-  return *turn;
-}
-
 // A thread kept waiting this many budgets no longer holds up the window.
 constexpr int kWallBudgets = 5;
 constexpr auto kPoll = std::chrono::milliseconds(1);
@@ -111,7 +99,7 @@ struct DrawingJob::Shared {
   mutable std::mutex mutex;  // guards what follows
   std::condition_variable ended;
   bool behindAnother = false;  // another drawing thread was running at the start
-  bool evaluating = false;     // the worker holds the engine
+  bool evaluating = false;     // the worker draws
   bool hasClock = false;
   clockid_t clock{};
   bool finished = false;
@@ -140,34 +128,18 @@ DrawingJob::DrawingJob(std::shared_ptr<Shared> shared) : shared_(std::move(share
 DrawingJob::~DrawingJob() { Cancel(); }
 
 void DrawingJob::Run(std::shared_ptr<Shared> s) {
-  EngineTurn& turn = Turn();
-  bool mine = false;
   {
-    std::unique_lock lock(turn.mutex);
-    turn.changed.wait(lock, [&] { return !turn.taken || s->control.Cancel.load(std::memory_order_relaxed); });
-    mine = !s->control.Cancel.load(std::memory_order_relaxed);
-    if (mine) turn.taken = true;
+    std::lock_guard lock(s->mutex);
+    s->hasClock = pthread_getcpuclockid(pthread_self(), &s->clock) == 0;
+    s->evaluating = true;
   }
-  if (mine) {
-    {
-      std::lock_guard lock(s->mutex);
-      s->hasClock = pthread_getcpuclockid(pthread_self(), &s->clock) == 0;
-      s->evaluating = true;
-    }
-    try {
-      LockedCanvas canvas(s->snapshot.canvas, s->canvasMutex);
-      DrawingSnapshot& d = s->snapshot;
-      s->outcome = PlotCurves(d.state, d.render, canvas, d.precisionText, d.decimalSeparator, &s->control);
-    } catch (...) {
-      s->failure = std::current_exception();  // shown by the window, as an escaped error is
-    }
-    {
-      std::lock_guard lock(turn.mutex);
-      turn.taken = false;
-    }
-    turn.changed.notify_all();
-  } else {
-    s->outcome.Cancelled = true;
+  try {
+    LockedCanvas canvas(s->snapshot.canvas, s->canvasMutex);
+    DrawingSnapshot& d = s->snapshot;
+    s->outcome = PlotCurves(d.state, d.render, canvas, d.precisionText, d.decimalSeparator, &s->control,
+                            d.kept.get());
+  } catch (...) {
+    s->failure = std::current_exception();  // shown by the window, as an escaped error is
   }
   {
     std::lock_guard lock(s->mutex);
@@ -184,14 +156,19 @@ void DrawingJob::Run(std::shared_ptr<Shared> s) {
 
 bool DrawingJob::Wait(std::chrono::milliseconds budget) {
   const auto begin = std::chrono::steady_clock::now();
-  // Bounded, so that no budget can carry the clock out of its range.
-  const auto cap = begin + std::min(budget, std::chrono::milliseconds(std::chrono::hours(24))) * kWallBudgets;
+  // Bounded before any use: "no limit" in nanoseconds, as the clocks count,
+  // would not fit.
+  budget = std::min(budget, std::chrono::milliseconds(std::chrono::hours(24)));
+  const auto cap = begin + budget * kWallBudgets;
   std::unique_lock lock(shared_->mutex);
   while (!shared_->finished) {
     if (budget <= std::chrono::milliseconds::zero()) return false;
     const auto now = std::chrono::steady_clock::now();
     if (now >= cap) return false;
-    if (shared_->behindAnother && now - begin >= budget) return false;
+    // The drawing thread's own clock does not count what other threads
+    // sample for it, nor a wait behind another drawing.
+    const bool byWallTime = shared_->behindAnother || shared_->control.Parallel.load(std::memory_order_relaxed);
+    if (byWallTime && now - begin >= budget) return false;
     // The clock is read under the lock before `finished`: the thread still lives.
     if (shared_->evaluating && shared_->hasClock && ThreadTime(shared_->clock) >= budget) return false;
     shared_->ended.wait_for(lock, kPoll);
@@ -204,12 +181,7 @@ bool DrawingJob::Finished() const {
   return shared_->finished;
 }
 
-void DrawingJob::Cancel() {
-  shared_->control.Cancel.store(true, std::memory_order_relaxed);
-  EngineTurn& turn = Turn();
-  { std::lock_guard lock(turn.mutex); }  // a waiter between its test and its sleep still hears it
-  turn.changed.notify_all();
-}
+void DrawingJob::Cancel() { shared_->control.Cancel.store(true, std::memory_order_relaxed); }
 
 double DrawingJob::Progress() const {
   const auto planned = shared_->control.Planned.load(std::memory_order_relaxed);

@@ -19,13 +19,15 @@ struct DrawingSnapshot {
   RasterCanvas canvas{1, 1};  // the graph's picture, its grid already drawn
   std::string precisionText;
   char decimalSeparator = '.';
+  // The window's kept compiled forms: read, and added to, by the drawing.
+  std::shared_ptr<KeptFormulas> kept;
 };
 
 // The curves of one drawing, computed by a thread of its own on a snapshot.
-// The thread touches nothing but the data it shares with this object, so the
-// window may drop the job at any time: a cancelled thread ends at its next
-// sample and then frees what it held. Only one thread evaluates at a time; a
-// newer drawing waits until a cancelled one has let go of the engine.
+// The thread touches nothing but the data it shares with this object and the
+// kept compiled forms, which are immutable, so the window may drop the job at
+// any time: a cancelled thread ends within a few milliseconds and then frees
+// what it held. A newer drawing does not wait for it.
 class DrawingJob {
  public:
   static std::unique_ptr<DrawingJob> Start(DrawingSnapshot snapshot);
@@ -34,9 +36,10 @@ class DrawingJob {
   DrawingJob& operator=(const DrawingJob&) = delete;
 
   // Waits until the drawing has ended (true), or has had `budget` of the
-  // processor, or has waited `budget` behind a drawing still ending. A
-  // thread kept from the processor by other programs stops the wait after a
-  // few budgets all the same.
+  // processor, or has waited `budget` behind a drawing still ending or while
+  // other threads sample for it. A thread kept from the processor by other
+  // programs stops the wait after a few budgets all the same. Any budget
+  // beyond a day waits a day at most.
   bool Wait(std::chrono::milliseconds budget);
   bool Finished() const;
   void Cancel();

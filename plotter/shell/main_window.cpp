@@ -400,7 +400,8 @@ void TForm2::PlotAndReport(DrawCause cause) {
   if (!plotter::HasCurvesToDraw(state_) || drawing_->Budget() == plotter::BackgroundDrawing::kNoLimit) {
     // No curve to evaluate, or no limit: drawn on the spot.
     const plotter::PlotOutcome outcome =
-        plotter::PlotCurves(state_, render_, graph_->CanvasForDrawing(), precision, decimalSeparator_);
+        plotter::PlotCurves(state_, render_, graph_->CanvasForDrawing(), precision, decimalSeparator_,
+                            nullptr, kept_.get());
     const QString shown = QString::fromStdString(precision);
     if (edit1_->text() != shown) edit1_->setText(shown);
     ReportDrawn(outcome, cause);
@@ -411,7 +412,8 @@ void TForm2::PlotAndReport(DrawCause cause) {
   state_.Precision = plotter::PrecisionFromText(precision);
   const QString shown = QString::number(state_.Precision);
   if (edit1_->text() != shown) edit1_->setText(shown);
-  plotter::DrawingSnapshot snapshot{state_, render_, graph_->RasterForDrawing(), precision, decimalSeparator_};
+  plotter::DrawingSnapshot snapshot{state_, render_, graph_->RasterForDrawing(), precision, decimalSeparator_,
+                                    kept_};
   drawing_->Start(std::move(snapshot), [this, cause](plotter::DrawingSnapshot& drawn,
                                                      const plotter::PlotOutcome& outcome, bool withinBudget) {
     plotter::TakeDrawnFields(state_, std::move(drawn.state));

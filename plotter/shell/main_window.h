@@ -50,6 +50,7 @@ class TForm2 : public QMainWindow, private plotter::FileCommandsHost {
   const plotter::PlotState& State() const { return state_; }
   plotter::GraphView& Graph() { return *graph_; }
   const plotter::RenderState& Render() const { return render_; }
+  const plotter::KeptFormulas& Kept() const { return *kept_; }
 
   // How long a drawing may hold the window before its curves go on in the
   // background (zero: always in the background).
@@ -135,6 +136,8 @@ class TForm2 : public QMainWindow, private plotter::FileCommandsHost {
 
   plotter::PlotState state_;
   plotter::RenderState render_;
+  // The compiled forms of the slots, kept while their texts stay.
+  std::shared_ptr<plotter::KeptFormulas> kept_ = std::make_shared<plotter::KeptFormulas>();
   std::unique_ptr<plotter::BackgroundDrawing> drawing_;
   plotter::MessageBoxes& boxes_;
   plotter::FileDialogs& dialogs_;

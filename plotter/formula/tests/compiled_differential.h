@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "plotter/formula/compiled_formula.h"
 
@@ -28,13 +29,21 @@ Outcome Stages(const std::string& formula, float x, float step, bool undefined =
                bool asymptote = false);
 
 // The compiled form at x, the flags starting as given.
-Outcome Compiled(const CompiledFormula& compiled, float x, float step, bool undefined = false,
-                 bool asymptote = false);
+Outcome Compiled(const CompiledFormula& compiled, CompiledScratch& scratch, float x, float step,
+                 bool undefined = false, bool asymptote = false);
+
+// What a sample of a block shows, as an evaluation with the flags clear.
+Outcome FromBlock(const SampleResult& result);
+
+// The compiled form's block path at each of xs, with one step.
+std::vector<Outcome> CompiledBlock(const CompiledFormula& compiled, CompiledScratch& scratch,
+                                   const std::vector<float>& xs, float step);
 
 // Where the compiled form of formula differs from the stages, described, or
 // nothing when it does not.
-std::optional<std::string> Differs(const CompiledFormula& compiled, const std::string& formula,
-                                   float x, float step, bool undefined, bool asymptote);
+std::optional<std::string> Differs(const CompiledFormula& compiled, CompiledScratch& scratch,
+                                   const std::string& formula, float x, float step,
+                                   bool undefined, bool asymptote);
 
 struct DifferentialRun {
   std::optional<std::string> mismatch;  // the first difference met
@@ -42,7 +51,9 @@ struct DifferentialRun {
 };
 
 // Random (formula, x, step) triples from the generator with this seed; each
-// formula is compiled once and then evaluated at several x, as a curve does.
+// formula is compiled once and then evaluated at several x, as a curve does:
+// one sample at a time with the flags starting set or clear, and again in
+// blocks of the triples that share a step.
 DifferentialRun CompareRandomTriples(std::uint64_t seed, std::uint64_t triples);
 
 // The counters in one line, for the log of a run.

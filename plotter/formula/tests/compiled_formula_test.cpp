@@ -10,7 +10,9 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
+#include <atomic>
 
 #include "plotter/formula/compiled_formula.h"
 #include "plotter/formula/engine_errors.h"
@@ -37,13 +39,17 @@ class CompiledCaseTest : public ::testing::TestWithParam<Case> {};
 TEST_P(CompiledCaseTest, GivesWhatTheStagesGive) {
   const Case& c = GetParam();
   const CompiledFormula compiled(c.formula);
+  CompiledScratch scratch;
   EXPECT_EQ(compiled.Compiles(c.x), c.compiled);
   for (const float step : {0.04f, 0.0f, 1.0f}) {
-    EXPECT_EQ(Compiled(compiled, c.x, step), Stages(c.formula, c.x, step))
+    const testing::Outcome want = Stages(c.formula, c.x, step);
+    EXPECT_EQ(Compiled(compiled, scratch, c.x, step), want)
         << c.formula << " at x=" << c.x << " step=" << step;
+    EXPECT_EQ(testing::CompiledBlock(compiled, scratch, {c.x}, step).front(), want)
+        << c.formula << " in a block at x=" << c.x << " step=" << step;
   }
-  EXPECT_EQ(compiled.Stats().compiledSamples, c.compiled ? 3u : 0u);
-  EXPECT_EQ(compiled.Stats().fallbackSamples, c.compiled ? 0u : 3u);
+  EXPECT_EQ(scratch.stats.compiledSamples, c.compiled ? 6u : 0u);
+  EXPECT_EQ(scratch.stats.fallbackSamples, c.compiled ? 0u : 6u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -75,9 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CompiledFormula, KeepsItsFlagsOnlyEverSet) {
   const CompiledFormula compiled("x+1");
+  CompiledScratch scratch;
   bool undefined = true;
   bool asymptote = true;
-  EXPECT_EQ(compiled.Evaluate(1, 0.04f, undefined, asymptote), 2.0f);
+  EXPECT_EQ(compiled.Evaluate(1, 0.04f, undefined, asymptote, scratch), 2.0f);
   EXPECT_TRUE(undefined);
   EXPECT_TRUE(asymptote);
 }
@@ -87,9 +94,10 @@ TEST(CompiledFormula, FallsBackForAFormulaWithEveryByte) {
   std::string formula;
   for (int c = 1; c < 256; ++c) formula += static_cast<char>(c);
   const CompiledFormula compiled(formula);
-  EXPECT_EQ(compiled.Stats().fallbackFormulas, 2u);
+  CompiledScratch scratch;
+  EXPECT_EQ(compiled.FallbackClasses(), 2u);
   EXPECT_FALSE(compiled.Compiles(1));
-  EXPECT_EQ(Compiled(compiled, 1, 0.04f), Stages(formula, 1, 0.04f));
+  EXPECT_EQ(Compiled(compiled, scratch, 1, 0.04f), Stages(formula, 1, 0.04f));
 }
 
 TEST(CompiledFormula, CoversEveryXWithoutAnExponentInItsText) {
@@ -100,7 +108,7 @@ TEST(CompiledFormula, CoversEveryXWithoutAnExponentInItsText) {
   EXPECT_FALSE(compiled.Compiles(std::numeric_limits<float>::infinity()));
   EXPECT_TRUE(compiled.Compiles(-999999986991104.0f));  // the float nearest 1e15
   EXPECT_FALSE(compiled.Compiles(std::nextafter(999999986991104.0f, 2e15f)));
-  EXPECT_EQ(compiled.Stats().fallbackFormulas, 0u);
+  EXPECT_EQ(compiled.FallbackClasses(), 0u);
 }
 
 TEST(CompiledFormula, LongAndDeepFormulas) {
@@ -112,8 +120,13 @@ TEST(CompiledFormula, LongAndDeepFormulas) {
   functions += "x" + std::string(3000, ')');
   for (const std::string& formula : {sum, nested, functions}) {
     const CompiledFormula compiled(formula);
-    for (const float x : {0.5f, -2.0f, 0.0f}) {
-      EXPECT_EQ(Compiled(compiled, x, 0.04f), Stages(formula, x, 0.04f)) << formula.substr(0, 40);
+    CompiledScratch scratch;
+    const std::vector<float> xs{0.5f, -2.0f, 0.0f};
+    const std::vector<testing::Outcome> block = testing::CompiledBlock(compiled, scratch, xs, 0.04f);
+    for (std::size_t k = 0; k < xs.size(); ++k) {
+      const testing::Outcome want = Stages(formula, xs[k], 0.04f);
+      EXPECT_EQ(Compiled(compiled, scratch, xs[k], 0.04f), want) << formula.substr(0, 40);
+      EXPECT_EQ(block[k], want) << formula.substr(0, 40);
     }
   }
 }
@@ -166,6 +179,58 @@ TEST(Arithmetic, SinglePrecisionIsDoubleRoundedOnce) {
       ASSERT_EQ(got, want) << a << ' ' << static_cast<int>(operation) << ' ' << b;
     }
   }
+}
+
+// A curve's walk in blocks: thousands of x across 0, some whose text needs
+// an exponent, poles and gaps and errors between values, against the stages
+// one sample at a time.
+TEST(CompiledFormula, BlocksGiveWhatTheStagesGive) {
+  const char* const formulas[] = {
+      "x", "sin(x)+2*x^2", "1/x", "log(2;x)", "sqrt(abs(x))*cos(3*x)-x/5", "tgx*ctgx", "lnx+lg(x)",
+      "x\\(x\\1)", "cth(x\\1)", "sh(x*30)", "(0-x)^0.5+x", "2x+x2", "sin(x", "abc", "2;3",
+      "arcsin(x)*arccos(x/2)-arctg(x)+arcctg(x)", "ch(x)-th(x)+umin(x)^3", "x*x*x-x*2+x-1"};
+  std::vector<float> xs;
+  for (float x = -3.0f; x <= 3.0f; x += 0.00731f) xs.push_back(x);
+  xs.insert(xs.begin() + 400, {0.0f, -0.0f, 1e-5f, -2e-7f, 1e20f, 0.5f});
+  for (const char* formula : formulas) {
+    const CompiledFormula compiled(formula);
+    CompiledScratch scratch;
+    for (const float step : {0.04f, 0.0f}) {
+      const std::vector<testing::Outcome> block = testing::CompiledBlock(compiled, scratch, xs, step);
+      for (std::size_t k = 0; k < xs.size(); ++k) {
+        ASSERT_EQ(block[k], Stages(formula, xs[k], step))
+            << formula << " at x=" << xs[k] << " step=" << step << ", lane " << k;
+      }
+    }
+  }
+}
+
+TEST(CompiledFormula, OneObjectServesManyThreads) {
+  const CompiledFormula compiled("sin(x)*x^2-1/x+log(2;abs(x)+3)");
+  std::vector<float> xs;
+  for (int k = -500; k <= 500; ++k) xs.push_back(static_cast<float>(k) * 0.013f);
+  CompiledScratch alone;
+  const std::vector<testing::Outcome> want = testing::CompiledBlock(compiled, alone, xs, 0.02f);
+  std::vector<std::vector<testing::Outcome>> got(4);
+  std::vector<std::thread> threads;
+  for (auto& result : got) {
+    threads.emplace_back([&compiled, &xs, &result] {
+      CompiledScratch scratch;
+      for (int round = 0; round < 20; ++round) result = testing::CompiledBlock(compiled, scratch, xs, 0.02f);
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (const auto& result : got) EXPECT_EQ(result, want);
+}
+
+TEST(CompiledFormula, AStopAskedForEndsTheBuild) {
+  std::string sum = "x";
+  while (sum.size() < 200000) sum += "+sin(x)*2-x/3";
+  std::atomic<bool> stop{true};
+  EXPECT_THROW(CompiledFormula(sum, &stop), CompileCancelled);
+  stop = false;
+  const CompiledFormula built(sum, &stop);
+  EXPECT_TRUE(built.Compiles(1));
 }
 
 TEST(CompiledFormula, AgreesWithTheStagesOnRandomTriples) {

@@ -54,6 +54,17 @@ int RunStages(bool compiled) {
     std::string error = "-";
     bool undefined = false;
     bool asymptote = false;
+    if (compiled) {
+      // The value, flags and error come from the program, built and dropped
+      // before the texts of the stages are made; the texts stay the stages'.
+      try {
+        const plotter::CompiledFormula program(formula);
+        plotter::CompiledScratch scratch;
+        value = plotter::FormatGeneral(program.Evaluate(x, step, undefined, asymptote, scratch), ',');
+      } catch (const plotter::EngineError& e) {
+        error = e.Kind();
+      }
+    }
     try {
       prepared = plotter::PrepareFormula(formula, x);
       postfix = plotter::InfixToPostfix(prepared);
@@ -63,15 +74,6 @@ int RunStages(bool compiled) {
       }
     } catch (const plotter::EngineError& e) {
       if (!compiled) error = e.Kind();
-    }
-    if (compiled) {
-      // The texts stay those of the stages; the rest comes from the program.
-      try {
-        const plotter::CompiledFormula program(formula);
-        value = plotter::FormatGeneral(program.Evaluate(x, step, undefined, asymptote), ',');
-      } catch (const plotter::EngineError& e) {
-        error = e.Kind();
-      }
     }
     if (undefined) flags = asymptote ? "UA" : "U";
     std::cout << prepared << '\t' << postfix << '\t' << value << '\t' << flags << '\t' << error

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Redraw (ClearGraph, then PlotCurves) of ten slots on the window's canvas.
+// Redraw (ClearGraph, then PlotCurves) of ten slots on the window's canvas,
+// sampled on one thread and on every core; the closing table sets the two
+// side by side.
 
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 
 #include <array>
+#include <cstdio>
+#include <map>
+#include <vector>
 #include <utility>
 #include <string>
 
@@ -32,9 +37,13 @@ struct Scene {
     state.Formulas = kTypicalSlots;
     state.Plotted = true;
   }
+  // The window keeps the compiled forms between redraws.
+  plotter::KeptFormulas kept;
+  int threads = 0;
   void Redraw() {
     plotter::ClearGraph(state, render, canvas, ',');
-    const plotter::PlotOutcome out = plotter::PlotCurves(state, render, canvas, precision, ',');
+    const plotter::PlotOutcome out =
+        plotter::PlotCurves(state, render, canvas, precision, ',', nullptr, &kept, threads);
     benchmark::DoNotOptimize(out);
   }
 };
@@ -53,15 +62,16 @@ void ReportFallbacks(benchmark::State& st, const plotter::RenderState& render) {
   st.counters["fallback_classes"] = static_cast<double>(render.EngineStats.fallbackFormulas) / redraws;
 }
 
+// Arguments: the precision, and 1 for one thread or 0 for every core.
 void BM_Redraw(benchmark::State& st) {
   Scene scene(std::to_string(st.range(0)));
+  scene.threads = static_cast<int>(st.range(1));
   for (auto _ : st) scene.Redraw();
   ReportFallbacks(st, scene.render);
 }
 BENCHMARK(BM_Redraw)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(plotter::kMaxPrecision)
+    ->ArgsProduct({{1000, 10000, plotter::kMaxPrecision}, {1, 0}})
+    ->ArgNames({"precision", "threads"})
     ->Unit(benchmark::kMillisecond);
 
 // One slot of the typical set alone at precision 1000: where the redraw's time goes.
@@ -103,6 +113,32 @@ void BM_RedrawFarPan(benchmark::State& st) {
 }
 BENCHMARK(BM_RedrawFarPan)->Unit(benchmark::kMillisecond);
 
+// Keeps the redraw times and prints one thread against every core at the end.
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+      ms_[run.benchmark_name()] = run.real_accumulated_time * 1e3 / static_cast<double>(run.iterations);
+    }
+  }
+  void PrintSummary() const {
+    std::printf("\n%-9s  %11s  %12s  %6s\n", "precision", "1 thread ms", "all cores ms", "ratio");
+    for (const int precision : {1000, 10000, static_cast<int>(plotter::kMaxPrecision)}) {
+      const std::string name = "BM_Redraw/precision:" + std::to_string(precision) + "/threads:";
+      const auto one = ms_.find(name + "1");
+      const auto all = ms_.find(name + "0");
+      if (one == ms_.end() || all == ms_.end()) continue;
+      std::printf("%-9d  %11.3f  %12.3f  %6.2f\n", precision, one->second, all->second,
+                  all->second / one->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> ms_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,7 +147,9 @@ int main(int argc, char** argv) {
   RegisterWineFonts();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintSummary();
   benchmark::Shutdown();
   return 0;
 }

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QWindow>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -329,6 +330,48 @@ INSTANTIATE_TEST_SUITE_P(
                                  },
                                  false}),
     [](const ::testing::TestParamInfo<CancelCase>& param) { return std::string(param.param.name); });
+
+// The compiled form of a long slot is built once: a view change while its
+// curve is still being drawn shows the other curves at once, without
+// waiting for the cancelled drawing or building the form again.
+TEST_F(BackgroundDrawingTest, AViewChangeAfterALongSlotWasCompiledShowsTheOtherCurvesAtOnce) {
+  std::string big = "x";
+  while (big.size() < 10000000) big += "-x+x";
+  SetSlot(0, "x");
+  for (int slot = 1; slot < 9; ++slot) SetSlot(slot, "x*" + std::to_string(slot + 1));
+  SetSlot(9, big);
+  Click("BuildB");
+  ASSERT_TRUE(window->DrawingInBackground());
+  QElapsedTimer built;
+  built.start();
+  ASSERT_TRUE(RunUntil([&] { return window->Kept().Find(9, big) != nullptr; }));
+  const auto form = window->Kept().Find(9, big);
+  std::printf("the 10 MB slot compiled in %lld ms\n", static_cast<long long>(built.elapsed()));
+
+  QElapsedTimer shown;
+  shown.start();
+  Click("SpeedButton6");  // one step to the right
+  ASSERT_TRUE(window->DrawingInBackground()) << "the long slot's curve follows in the background";
+  ASSERT_TRUE(RunUntil([&] { return RedPixels() > 0; }, 5s));
+  const qint64 answer = shown.elapsed();
+  std::printf("the other curves showed %lld ms after the view change\n", static_cast<long long>(answer));
+  EXPECT_LT(answer, 1000) << "the target is 100 ms";
+  EXPECT_EQ(window->Kept().Find(9, big), form) << "built once, kept while the text stays";
+  EXPECT_TRUE(window->DrawingInBackground());
+}
+
+TEST(DrawingJobWait, NoLimitWaitsForTheEnd) {
+  DrawingSnapshot snapshot;
+  snapshot.state.Formulas[0] = "sin(x)*x";
+  snapshot.state.Plotted = true;
+  snapshot.precisionText = "250000";
+  snapshot.canvas = RasterCanvas(389, 407);
+  ClearGraph(snapshot.state, snapshot.render, snapshot.canvas, ',');
+  const std::unique_ptr<DrawingJob> job = DrawingJob::Start(std::move(snapshot));
+  EXPECT_TRUE(job->Wait(BackgroundDrawing::kNoLimit));
+  EXPECT_TRUE(job->Finished());
+  EXPECT_FALSE(job->Outcome().Cancelled);
+}
 
 TEST_F(BackgroundDrawingTest, APaintTheWindowSystemAsksForStartsItsOwnDrawing) {
   ASSERT_NO_FATAL_FAILURE(BuildSlowly(0));

@@ -658,8 +658,9 @@ namespace {
 class WorkTexts {
  public:
   // A slot with a formula: the work text starts as its body.
-  void Slot(const std::string& body) {
-    body_ = &body;
+  void Slot(std::string_view body) {
+    body_ = body;
+    hasBody_ = true;
     postfix_ = false;
   }
   // Its samples: the texts of the last one computed, unless a sample whose
@@ -667,14 +668,15 @@ class WorkTexts {
   void Sampled(const SlotSamples& samples) {
     if (!samples.textsX) return;
     preparedBody_ = body_;
+    prepared_ = true;
     preparedX_ = *samples.textsX;
     postfix_ = !samples.workTextIsBody;
   }
   void Leave(PlotState& state, RenderState& render) const {
-    if (preparedBody_) PrepareFormula(*preparedBody_, preparedX_, render.PreparedText);
-    if (!body_) return;
+    if (prepared_) PrepareFormula(preparedBody_, preparedX_, render.PreparedText);
+    if (!hasBody_) return;
     if (!postfix_) {
-      state.WorkText = *body_;
+      state.WorkText.assign(body_);
       return;
     }
     try {
@@ -685,8 +687,10 @@ class WorkTexts {
   }
 
  private:
-  const std::string* body_ = nullptr;
-  const std::string* preparedBody_ = nullptr;
+  std::string_view body_;
+  std::string_view preparedBody_;
+  bool hasBody_ = false;
+  bool prepared_ = false;
   float preparedX_ = 0;
   bool postfix_ = false;
 };
@@ -948,17 +952,20 @@ PlotOutcome PlotCurves(PlotState& state, RenderState& render, Canvas& canvas,
 
   // The slots as the walk meets them: their relations and bodies, and which
   // of them are sampled.
-  std::array<std::string, kSlotCount> relations;
-  std::array<std::string, kSlotCount> bodies;
+  // The bodies are views of the slots, which stay as they are while the
+  // curves are drawn: a long formula is copied only into the texts kept.
+  std::array<std::string_view, kSlotCount> relations;
+  std::array<std::string_view, kSlotCount> bodies;
   std::vector<SlotJob> jobs;
   for (int slot = 0; slot < kSlotCount; ++slot) {
-    const std::string& formula = state.Formulas[slot];
+    const std::string_view formula = state.Formulas[slot];
     if (formula.empty()) {
       if (kept) kept->Forget(slot, {});
       continue;
     }
-    relations[slot] = SplitRelation(render, formula);
-    bodies[slot] = std::move(render.FormulaBody);
+    const std::size_t cut = std::min(formula.find_first_not_of("<>="), formula.size());
+    relations[slot] = formula.substr(0, cut);
+    bodies[slot] = formula.substr(cut);
     if (kept) kept->Forget(slot, bodies[slot]);
     if (bodies[slot].empty() || !state.Plotted) continue;
     SlotJob job;
@@ -1006,12 +1013,12 @@ PlotOutcome PlotCurves(PlotState& state, RenderState& render, Canvas& canvas,
     if (state.Formulas[slot].empty()) continue;
     state.CurveColor = kSlotColors[slot].curve;
     state.ShadeColor = kSlotColors[slot].shade;
-    render.Relation = relations[slot];
+    render.Relation.assign(relations[slot]);
     texts.Slot(bodies[slot]);
     if (next == jobs.size() || jobs[next].slot != slot) continue;
     SlotJob& job = jobs[next++];
     state.CurX = render.XFrom;
-    render.FormulaBody = bodies[slot];  // as the walk left it, should it end here
+    render.FormulaBody.assign(bodies[slot]);  // as the walk left it, should it end here
     drawer.BeginSlot();
     if (!sampling.FormOf(job)) {
       if (job.failure) std::rethrow_exception(job.failure);
@@ -1044,7 +1051,7 @@ PlotOutcome PlotCurves(PlotState& state, RenderState& render, Canvas& canvas,
   // The renderer's text of the slot last met.
   for (int slot = kSlotCount; slot-- > 0;) {
     if (state.Formulas[slot].empty()) continue;
-    render.FormulaBody = bodies[slot];
+    render.FormulaBody.assign(bodies[slot]);
     break;
   }
   texts.Leave(state, render);

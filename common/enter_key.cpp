@@ -22,7 +22,9 @@ class EnterPressesFocusedButton : public QObject {
     // Only the bare key; like Space, holding it down presses once.
     if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || key->isAutoRepeat()) return false;
     auto* button = qobject_cast<QPushButton*>(watched);
-    if (!button || !button->hasFocus() || !button->isEnabled()) return false;
+    // The button the key goes to is the focus of its window, as for Space,
+    // even while the window system has not made the window active.
+    if (!button || button->window()->focusWidget() != button || !button->isEnabled()) return false;
     if (qobject_cast<QDialog*>(button->window())) return false;
     button->click();
     return true;

@@ -10,7 +10,7 @@
 // count too; the answer time ends at the last slow reply.
 //
 // Steps, one a line (coordinates relative to the window):
-//   key SPEC          a key with modifiers, as "ctrl+shift+End" or "BackSpace"
+//   key KEYS          a key with modifiers, as "ctrl+shift+End" or "BackSpace"
 //   type TEXT         printable ASCII, a key at a time
 //   move X Y          the pointer to X, Y
 //   click X Y         a left click at X, Y; "rclick", "mclick", "dclick" alike
@@ -76,9 +76,9 @@ class Session {
       return true;
     }
     if (verb == "key") {
-      std::string spec;
-      in >> spec;
-      return Key(spec);
+      std::string keys;
+      in >> keys;
+      return Key(keys);
     }
     if (verb == "type") {
       std::string text;
@@ -200,9 +200,9 @@ class Session {
     return true;
   }
 
-  bool Key(const std::string& spec) {
+  bool Key(const std::string& keys) {
     std::vector<KeySym> modifiers;
-    std::string rest = spec;
+    std::string rest = keys;
     for (std::size_t plus; (plus = rest.find('+')) != std::string::npos && plus + 1 < rest.size();) {
       const std::string name = rest.substr(0, plus);
       rest = rest.substr(plus + 1);

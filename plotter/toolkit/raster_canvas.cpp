@@ -12,9 +12,27 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace plotter {
 
 namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+[[gnu::target("avx")]] void ZeroUpper() { _mm256_zeroupper(); }
+#endif
+
+// Qt's text drawing can leave the upper halves of the vector registers in
+// use; every SSE instruction after it then pays a transition penalty, which
+// made the curves drawn after the tick labels about half as fast.
+void ClearUpperVectorState() {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool avx = __builtin_cpu_supports("avx");
+  if (avx) ZeroUpper();
+#endif
+}
 
 QRgb ToRgb(Color c) { return qRgb(c.r, c.g, c.b); }
 
@@ -372,6 +390,8 @@ void RasterCanvas::TextOut(double x, double y, std::string_view utf8) {
   painter.fillRect(cell, ToRgb(brush_color_));
   painter.setPen(QColor(Qt::black));
   painter.drawText(ix, iy + text_ascent_, text);
+  painter.end();
+  ClearUpperVectorState();
 }
 
 }  // namespace plotter

@@ -145,6 +145,29 @@ struct Dot {
   float py;
 };
 
+// Leaves the elements a vector grows by as they are: the dots of a chunk
+// are all written before they are read, and zeroing them first took about a
+// twentieth of the processor time of a drawing on every core.
+template <class T>
+struct UninitAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitAllocator<U>;
+  };
+  UninitAllocator() = default;
+  template <class U>
+  UninitAllocator(const UninitAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using Dots = std::vector<Dot, UninitAllocator<Dot>>;
+
 // TruncSingle as a float, in float.
 [[gnu::always_inline]] inline float TruncToFloat(float v) {
   if (std::fabs(v) < 0x1p23f) {
@@ -464,7 +487,7 @@ struct ChunkScratch {
 // The samples of one slot over the walk's samples [from, to), and how they
 // leave the slot's end: `end` is changed only by what these samples change.
 struct Chunk {
-  std::vector<Dot> dots;
+  Dots dots;
   std::optional<PointAt> last;  // the last point
   SlotSamples end;  // textsX, workTextIsBody, curY, undefined, abandoned, curX, stats
   bool begun = false;
@@ -612,7 +635,7 @@ SlotSamples SampleSlot(const SlotView& view, const CompiledFormula& compiled, Dr
 void DrawSlot(PlotState& state, RenderState& render, Canvas& canvas, const SlotSamples& samples) {
   CurveDrawer drawer(state, render, canvas);
   drawer.BeginSlot();
-  std::vector<Dot> dots;
+  Dots dots;
   std::optional<PointAt> last;
   for (const SlotSamples::Sample& sample : samples.samples) {
     dots.push_back(DotOf(sample.kind, sample.pointX, sample.pointY));
@@ -700,6 +723,8 @@ class WorkTexts {
 constexpr std::int64_t kParallelFrom = 40000;
 // How often a drawing waiting for a chunk looks for a cancel.
 constexpr auto kCancelPoll = std::chrono::milliseconds(2);
+// Chunks of a drawing for each sampling thread started, at least.
+constexpr std::int64_t kChunksPerThread = 3;
 // Chunks made ahead of the drawing at most, for each sampling thread.
 constexpr std::size_t kAheadPerThread = 4;
 
@@ -823,7 +848,13 @@ class Sampling {
   // next one.
   void Drawn(const SlotJob& job, std::size_t k) {
     const std::size_t index = job.firstChunk + k;
-    std::vector<Dot>().swap(chunks_[index].dots);
+    {
+      // Kept for the next chunk: fresh memory for each costs page faults here
+      // and in the thread that fills it.
+      std::lock_guard lock(spareMutex_);
+      spares_.push_back(std::move(chunks_[index].dots));
+    }
+    chunks_[index].dots = Dots();
     if (threads_.empty()) return;
     bool wake = false;
     {
@@ -859,6 +890,13 @@ class Sampling {
     // Made apart and moved in whole: the chunks of the list lie side by side
     // in memory, and threads writing into neighbours would share their lines.
     Chunk chunk;
+    {
+      std::lock_guard lock(spareMutex_);
+      if (!spares_.empty()) {
+        chunk.dots = std::move(spares_.back());
+        spares_.pop_back();
+      }
+    }
     SampleChunk(walk_, from, to, view_, *job.compiled, scratch, chunk);
     chunks_[index] = std::move(chunk);
   }
@@ -925,6 +963,8 @@ class Sampling {
   std::vector<std::size_t> owner_;  // the job of each chunk
   std::vector<Chunk> chunks_;
   ChunkScratch scratch_;  // the drawing thread's, when it makes the chunks itself
+  std::mutex spareMutex_;  // guards spares_
+  std::vector<Dots> spares_;  // the dots of drawn chunks, for the next ones
 
   std::mutex mutex_;  // guards what follows, and the jobs' forms
   std::condition_variable drawable_;  // the drawing thread waits here
@@ -994,6 +1034,15 @@ PlotOutcome PlotCurves(PlotState& state, RenderState& render, Canvas& canvas,
   if (maxThreads != 1 && work >= kParallelFrom) {
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     threads = std::min(cores - 1, maxThreads > 0 ? maxThreads : cores - 1);
+    // A thread costs about as much to start as a chunk to make: one for every
+    // few chunks of the drawing at most.
+    std::int64_t chunks = 0;
+    for (const SlotJob& job : jobs) {
+      const auto size = static_cast<std::int64_t>(ChunkSize(job.body));
+      chunks += (static_cast<std::int64_t>(state.Precision) + size) / size;
+    }
+    const std::int64_t wanted = (chunks + kChunksPerThread - 1) / kChunksPerThread;
+    threads = static_cast<int>(std::min<std::int64_t>(threads, wanted));
     if (threads < 1) threads = 0;
   }
   if (threads > 0 && control) control->Parallel.store(true, std::memory_order_relaxed);

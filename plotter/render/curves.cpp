@@ -107,6 +107,11 @@ bool NeedsExponent(float x) {
   return std::isfinite(a) && ((a > 0 && a < 1e-4) || a >= 1e15);
 }
 
+// The length of the formula's leading run of relation signs.
+std::size_t RelationLength(std::string_view formula) {
+  return std::min(formula.find_first_not_of("<>="), formula.size());
+}
+
 PlotOutcome Abandon(PlotState& state, RenderState& render) {
   state.Plotted = false;
   render.PenUp = true;
@@ -118,13 +123,10 @@ PlotOutcome Abandon(PlotState& state, RenderState& render) {
 
 std::int32_t PrecisionFromText(std::string_view text) { return ReadPrecision(text); }
 
-bool HasFormulaBody(std::string_view formula) {
-  return formula.find_first_not_of("<>=") != std::string_view::npos;
-}
+bool HasFormulaBody(std::string_view formula) { return RelationLength(formula) < formula.size(); }
 
 std::string SplitRelation(RenderState& render, const std::string& formula) {
-  const std::size_t n = formula.find_first_not_of("<>=");
-  const std::size_t cut = n == std::string::npos ? formula.size() : n;
+  const std::size_t cut = RelationLength(formula);
   render.FormulaBody = formula.substr(cut);
   return formula.substr(0, cut);
 }
@@ -676,7 +678,6 @@ void KeptFormulas::Forget(int slot, std::string_view body) {
 
 namespace {
 
-
 // The work texts the last slots leave: decided slot by slot, made once at the end.
 class WorkTexts {
  public:
@@ -788,7 +789,6 @@ class Sampling {
     std::vector<std::size_t> owner;
     for (std::size_t j = 0; j < jobs_.size(); ++j) {
       SlotJob& job = jobs_[j];
-      job.chunkSize = ChunkSize(job.body);
       // One chunk at least, empty if need be: the slot's form is made all the same.
       job.chunks = std::max<std::size_t>(1, (walk_.xs.size() + job.chunkSize - 1) / job.chunkSize);
       job.firstChunk = owner.size();
@@ -1003,7 +1003,7 @@ PlotOutcome PlotCurves(PlotState& state, RenderState& render, Canvas& canvas,
       if (kept) kept->Forget(slot, {});
       continue;
     }
-    const std::size_t cut = std::min(formula.find_first_not_of("<>="), formula.size());
+    const std::size_t cut = RelationLength(formula);
     relations[slot] = formula.substr(0, cut);
     bodies[slot] = formula.substr(cut);
     if (kept) kept->Forget(slot, bodies[slot]);
@@ -1011,6 +1011,7 @@ PlotOutcome PlotCurves(PlotState& state, RenderState& render, Canvas& canvas,
     SlotJob job;
     job.slot = slot;
     job.body = bodies[slot];
+    job.chunkSize = ChunkSize(job.body);
     jobs.push_back(std::move(job));
   }
   if (control) {
@@ -1038,7 +1039,7 @@ PlotOutcome PlotCurves(PlotState& state, RenderState& render, Canvas& canvas,
     // few chunks of the drawing at most.
     std::int64_t chunks = 0;
     for (const SlotJob& job : jobs) {
-      const auto size = static_cast<std::int64_t>(ChunkSize(job.body));
+      const auto size = static_cast<std::int64_t>(job.chunkSize);
       chunks += (static_cast<std::int64_t>(state.Precision) + size) / size;
     }
     const std::int64_t wanted = (chunks + kChunksPerThread - 1) / kChunksPerThread;

@@ -1179,13 +1179,9 @@ std::uint64_t CompiledFormula::FallbackClasses() const {
 // The first sample of a program with this scratch, or one the stages compute.
 float CompiledFormula::EvaluateFirst(float x, float stepX, bool& undefined, bool& asymptote,
                                      CompiledScratch& scratch) const {
+  if (ProgramFor(x) == nullptr) return Fallback(x, stepX, undefined, asymptote, scratch);
   const std::size_t sign = x < 0 ? 1 : 0;
-  const std::shared_ptr<const Program>& program = sign ? negative_ : nonNegative_;
-  const float a = std::fabs(x);
-  if (!program || !(a <= coveredHigh_ && (a >= coveredLow_ || a == 0))) {
-    return Fallback(x, stepX, undefined, asymptote, scratch);
-  }
-  scratch.BindScalar(sign, program);
+  scratch.BindScalar(sign, sign ? negative_ : nonNegative_);
   return Evaluate(x, stepX, undefined, asymptote, scratch);
 }
 

@@ -93,20 +93,17 @@ inline float Power(float base, float exponent) {
   return Finite(p);
 }
 
+[[noreturn, gnu::noinline, gnu::cold]] inline void DivideByZero(double b) {
+  if (b == 0) throw EInvalidOp("Invalid floating point operation");
+  throw EZeroDivide("Floating point division by zero");
+}
+
 inline float Quotient(float b, float a) {
-  if (a == 0) {
-    if (b == 0) throw EInvalidOp("Invalid floating point operation");
-    throw EZeroDivide("Floating point division by zero");
-  }
+  if (a == 0) [[unlikely]] DivideByZero(b);
   const double q = std::trunc(static_cast<double>(b) / static_cast<double>(a));
   // Held as a 32-bit whole number; outside that range there is none.
   if (q < -2147483648.0 || q > 2147483647.0) throw EOverflow("Integer overflow");
   return static_cast<float>(q);
-}
-
-[[noreturn, gnu::noinline, gnu::cold]] inline void DivideByZero(double b) {
-  if (b == 0) throw EInvalidOp("Invalid floating point operation");
-  throw EZeroDivide("Floating point division by zero");
 }
 
 inline float Divide(double b, double a) {

@@ -114,16 +114,6 @@ Outcome WithFlagsIn(Outcome clear, bool undefined, bool asymptote) {
 
 }  // namespace
 
-std::optional<std::string> Differs(const CompiledFormula& compiled, CompiledScratch& scratch,
-                                   const std::string& formula, float x, float step,
-                                   bool undefined, bool asymptote) {
-  const Outcome want = Stages(formula, x, step, undefined, asymptote);
-  const Outcome got = Compiled(compiled, scratch, x, step, undefined, asymptote);
-  if (got == want) return std::nullopt;
-  const std::string how = std::string("flags in ") + (undefined ? "1" : "0") + (asymptote ? "1" : "0");
-  return Describe(formula, x, step, how.c_str(), got, want);
-}
-
 DifferentialRun CompareRandomTriples(std::uint64_t seed, std::uint64_t triples) {
   constexpr int kPerFormula = 40;
   FormulaGenerator gen(seed);
@@ -178,8 +168,7 @@ DifferentialRun CompareRandomTriples(std::uint64_t seed, std::uint64_t triples) 
       }
     }
   }
-  run.stats.compiledSamples += scratch.stats.compiledSamples;
-  run.stats.fallbackSamples += scratch.stats.fallbackSamples;
+  run.stats += scratch.stats;  // a scratch counts samples only
   return run;
 }
 

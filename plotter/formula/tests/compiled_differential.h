@@ -39,12 +39,6 @@ Outcome FromBlock(const SampleResult& result);
 std::vector<Outcome> CompiledBlock(const CompiledFormula& compiled, CompiledScratch& scratch,
                                    const std::vector<float>& xs, float step);
 
-// Where the compiled form of formula differs from the stages, described, or
-// nothing when it does not.
-std::optional<std::string> Differs(const CompiledFormula& compiled, CompiledScratch& scratch,
-                                   const std::string& formula, float x, float step,
-                                   bool undefined, bool asymptote);
-
 struct DifferentialRun {
   std::optional<std::string> mismatch;  // the first difference met
   CompiledStats stats;

@@ -3,6 +3,7 @@
 // walk: the same pixels as on a canvas large enough to hold all of it.
 
 #include "plotter/toolkit/raster_canvas.h"
+#include "plotter/toolkit/tests/painted_pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -21,27 +22,9 @@ namespace plotter {
 namespace {
 
 using std::int64_t;
-
-constexpr Color kRed{255, 0, 0};
-
-using Pixels = std::set<std::pair<int64_t, int64_t>>;
-
-Pixels Painted(const RasterCanvas& canvas) {
-  Pixels out;
-  for (int y = 0; y < canvas.Height(); ++y)
-    for (int x = 0; x < canvas.Width(); ++x)
-      if (canvas.PixelAt(x, y) == kRed) out.insert({x, y});
-  return out;
-}
-
-Pixels Draw(int w, int h, double x0, double y0, double x1, double y1, PenStyle style) {
-  RasterCanvas canvas(w, h);
-  canvas.SetPenColor(kRed);
-  canvas.SetPenStyle(style);
-  canvas.MoveTo(x0, y0);
-  canvas.LineTo(x1, y1);
-  return Painted(canvas);
-}
+using testing::Draw;
+using testing::kRed;
+using testing::Pixels;
 
 // The platform's Bresenham stepped over the whole path, end pixel excluded,
 // keeping what falls inside w x h; `on` is the dot state of the first pixel.

@@ -5,39 +5,27 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "plotter/render/render.h"
 #include "plotter/state/plot_state.h"
 #include "plotter/toolkit/raster_canvas.h"
+#include "plotter/toolkit/tests/painted_pixels.h"
 
 namespace plotter {
 namespace {
 
-constexpr Color kRed{255, 0, 0};
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-using Pixels = std::set<std::pair<int, int>>;
-
-Pixels Painted(const RasterCanvas& canvas) {
-  Pixels out;
-  for (int y = 0; y < canvas.Height(); ++y)
-    for (int x = 0; x < canvas.Width(); ++x)
-      if (canvas.PixelAt(x, y) == kRed) out.insert({x, y});
-  return out;
-}
+using testing::kRed;
+using testing::Painted;
+using testing::Pixels;
 
 Pixels Segment(double x0, double y0, double x1, double y1, PenStyle style) {
-  RasterCanvas canvas(60, 50);
-  canvas.SetPenColor(kRed);
-  canvas.SetPenStyle(style);
-  canvas.MoveTo(x0, y0);
-  canvas.LineTo(x1, y1);
-  return Painted(canvas);
+  return testing::Draw(60, 50, x0, y0, x1, y1, style);
 }
 
 // The coordinate with every infinity replaced by a large finite value of its sign.
@@ -107,8 +95,8 @@ class FarCurveTest : public ::testing::Test {
     EXPECT_FALSE(outcome.Abandoned) << formula;
     return Painted(canvas);
   }
-  static std::vector<int> RowsIn(const Pixels& pixels, int column) {
-    std::vector<int> rows;
+  static std::vector<std::int64_t> RowsIn(const Pixels& pixels, int column) {
+    std::vector<std::int64_t> rows;
     for (const auto& [x, y] : pixels)
       if (x == column) rows.push_back(y);
     return rows;
@@ -117,7 +105,7 @@ class FarCurveTest : public ::testing::Test {
 
 TEST_F(FarCurveTest, TheRiseBeyondTheRangeIsDrawnLikeTheOneWithin) {
   const Pixels within = Draw("10^(11.3*x)");
-  const std::vector<int> rise = RowsIn(within, 129);
+  const std::vector<std::int64_t> rise = RowsIn(within, 129);
   ASSERT_GT(rise.size(), 190u) << "the steep rise of the row that stays finite";
   EXPECT_LE(rise.front(), 1);
   const Pixels beyond = Draw("10^(11.5*x)");
@@ -125,7 +113,7 @@ TEST_F(FarCurveTest, TheRiseBeyondTheRangeIsDrawnLikeTheOneWithin) {
 
   // Falling beyond the range: from the x axis down to the bottom edge.
   const Pixels falling = Draw("-10^(11.5*x)");
-  const std::vector<int> fall = RowsIn(falling, 129);
+  const std::vector<std::int64_t> fall = RowsIn(falling, 129);
   ASSERT_FALSE(fall.empty());
   EXPECT_EQ(fall.back(), 406);
   EXPECT_EQ(fall.size(), static_cast<std::size_t>(406 - fall.front() + 1)) << "one unbroken column";

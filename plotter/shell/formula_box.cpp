@@ -737,10 +737,7 @@ void FormulaBox::keyPressEvent(QKeyEvent* event) {
                            event->modifiers() == (Qt::CTRL | Qt::SHIFT) && event->key() == Qt::Key_Insert;
     PasteFrom(selection ? QClipboard::Selection : QClipboard::Clipboard);
   } else if (event == QKeySequence::Cut) {
-    if (hasSelectedText()) {
-      copy();
-      del();
-    }
+    cut();
   } else if (event == QKeySequence::DeleteEndOfLine) {
     setSelection(cursor_, static_cast<int>(text_.size()));
     copy();

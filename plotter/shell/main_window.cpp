@@ -21,7 +21,7 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
-#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -465,9 +465,7 @@ void TForm2::ShowErrorAfterModal(int epoch) {
 // that ended while a modal window was open is shown first, as it would have
 // been had the window not been there.
 void TForm2::GraphPaint() {
-  const bool wasInPaint = inGraphPaint_;
-  inGraphPaint_ = true;
-  const auto restore = qScopeGuard([&] { inGraphPaint_ = wasInPaint; });
+  const QScopedValueRollback inPaint(inGraphPaint_, true);
   if (!ModalOpen()) drawing_->CompleteIfFinished();
   drawing_->Cancel();
   plotter::DrawGrid(state_, render_, graph_->CanvasForDrawing(), decimalSeparator_);

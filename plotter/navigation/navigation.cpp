@@ -10,21 +10,16 @@ namespace plotter {
 namespace {
 
 constexpr long double kScaleStep = 20;
-constexpr float kMinScale = kSmallestScale;
-// Every multiple of 20 up to here is exact in a float, so the scales stay
-// whole multiples of 20 however often the user zooms in.
-constexpr float kMaxScale = kLargestScale;
-// Resets and zooms at a corner double the offsets round by round; the bound
-// keeps them finite (and far beyond any view a pupil pans to) instead of
-// letting them overflow to infinity and poison every later view.
-constexpr long double kShiftBound = kShiftLimit;
 constexpr long double kPanStep = 20;
 constexpr long double kReadoutUnitsPerOne = 10000;
 
+// Resets and zooms at a corner double the offsets round by round; the bound
+// keeps them finite (and far beyond any view a pupil pans to) instead of
+// letting them overflow to infinity and poison every later view.
 float StoreShift(long double value) {
   if (std::isnan(value)) return 0;
-  if (value > kShiftBound) value = kShiftBound;
-  if (value < -kShiftBound) value = -kShiftBound;
+  if (value > kShiftLimit) value = kShiftLimit;
+  if (value < -kShiftLimit) value = -kShiftLimit;
   return static_cast<float>(value);
 }
 
@@ -35,8 +30,8 @@ void ShiftsForSelectedPoint(PlotState& state) {
 }
 
 void SetScale(PlotState& state, long double scale) {
-  if (scale < kMinScale) scale = kMinScale;
-  if (scale > kMaxScale) scale = kMaxScale;
+  if (scale < kSmallestScale) scale = kSmallestScale;
+  if (scale > kLargestScale) scale = kLargestScale;
   state.ScaleX = static_cast<float>(scale);
   state.ScaleY = static_cast<float>(scale);
 }
@@ -57,14 +52,14 @@ void ZoomInAtPoint(PlotState& state) {
 }
 
 void ZoomOutAtPoint(PlotState& state) {
-  if (state.ScaleX <= kMinScale) return;  // the smallest scale has no step out
+  if (state.ScaleX <= kSmallestScale) return;  // the smallest scale has no step out
   SetScale(state, static_cast<long double>(state.ScaleX) - kScaleStep);
   ShiftsForSelectedPoint(state);
 }
 
 void CentreOnPoint(PlotState& state) { ShiftsForSelectedPoint(state); }
 
-void ResetScale(PlotState& state) { SetScale(state, kMinScale); }
+void ResetScale(PlotState& state) { SetScale(state, kSmallestScale); }
 
 void PanUp(PlotState& state) { state.ShiftY = StoreShift(static_cast<long double>(state.ShiftY) + kPanStep); }
 void PanDown(PlotState& state) { state.ShiftY = StoreShift(static_cast<long double>(state.ShiftY) - kPanStep); }
@@ -103,7 +98,7 @@ void ArmZoomOut(PlotState& state) {
   state.ZoomInArmed = false;
   state.CentreArmed = false;
   // At the smallest scale the zoom-out flag is left as it stands.
-  if (state.ScaleX != kMinScale) state.ZoomOutArmed = true;
+  if (state.ScaleX != kSmallestScale) state.ZoomOutArmed = true;
 }
 
 void ArmCentre(PlotState& state) {
@@ -118,7 +113,7 @@ void ArmPick(PlotState& state) {
   state.CentreArmed = false;
 }
 
-bool ZoomOutEnabled(const PlotState& state) { return state.ScaleX != kMinScale; }
+bool ZoomOutEnabled(const PlotState& state) { return state.ScaleX != kSmallestScale; }
 
 bool ApplyGraphClick(PlotState& state) {
   if (state.ZoomInArmed) {
@@ -126,7 +121,7 @@ bool ApplyGraphClick(PlotState& state) {
     return true;
   }
   if (state.ZoomOutArmed) {
-    if (state.ScaleX == kMinScale) return false;
+    if (state.ScaleX == kSmallestScale) return false;
     ZoomOutAtPoint(state);
     return true;
   }

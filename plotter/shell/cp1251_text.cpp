@@ -29,18 +29,26 @@ void AppendCp1251(std::string& bytes, QStringView text) {
   std::replace(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end(), '\x1a', '?');
 }
 
+// Decodes `bytes` a piece at a time: `take` gets each piece's characters and
+// where they start, and ends the decoding by answering false.
+template <typename Take>
+bool DecodeCp1251(const std::string& bytes, Take take) {
+  QStringDecoder decoder("windows-1251");
+  std::vector<char16_t> buffer(static_cast<std::size_t>(decoder.requiredSpace(kPiece)));
+  const auto size = static_cast<qsizetype>(bytes.size());
+  for (qsizetype done = 0; done < size; done += kPiece) {
+    const QByteArrayView piece(bytes.data() + done, std::min(kPiece, size - done));
+    const QChar* end = decoder.appendToBuffer(reinterpret_cast<QChar*>(buffer.data()), piece);
+    if (!take(done, QStringView(buffer.data(), end - reinterpret_cast<QChar*>(buffer.data())))) return false;
+  }
+  return true;
+}
+
 // Whether `bytes` are what ToCp1251 makes of `text`.
 bool SameCp1251(QStringView text, const std::string& bytes) {
   if (text.size() != static_cast<qsizetype>(bytes.size()) || bytes.find('\x1a') != std::string::npos) return false;
-  QStringDecoder decoder("windows-1251");
-  std::vector<char16_t> buffer(static_cast<std::size_t>(decoder.requiredSpace(kPiece)));
-  for (qsizetype done = 0; done < text.size(); done += kPiece) {
-    const QByteArrayView piece(bytes.data() + done, std::min(kPiece, text.size() - done));
-    const QChar* end = decoder.appendToBuffer(reinterpret_cast<QChar*>(buffer.data()), piece);
-    if (QStringView(buffer.data(), end - reinterpret_cast<QChar*>(buffer.data())) != text.mid(done, piece.size()))
-      return false;
-  }
-  return true;
+  return DecodeCp1251(bytes,
+                      [text](qsizetype done, QStringView piece) { return piece == text.mid(done, piece.size()); });
 }
 
 }  // namespace
@@ -53,16 +61,13 @@ std::string ToCp1251(QStringView text) {
 }
 
 QString FromCp1251(const std::string& bytes) {
-  QStringDecoder decoder("windows-1251");
   QString text;
   // Room for some typing: a long text is not moved at the first keystroke.
   text.reserve(static_cast<qsizetype>(bytes.size()) + kTypingRoom);
-  std::vector<char16_t> buffer(static_cast<std::size_t>(decoder.requiredSpace(kPiece)));
-  for (qsizetype done = 0; done < static_cast<qsizetype>(bytes.size()); done += kPiece) {
-    const QByteArrayView piece(bytes.data() + done, std::min(kPiece, static_cast<qsizetype>(bytes.size()) - done));
-    const QChar* end = decoder.appendToBuffer(reinterpret_cast<QChar*>(buffer.data()), piece);
-    text.append(reinterpret_cast<const QChar*>(buffer.data()), end - reinterpret_cast<QChar*>(buffer.data()));
-  }
+  DecodeCp1251(bytes, [&text](qsizetype, QStringView piece) {
+    text.append(piece);
+    return true;
+  });
   return text;
 }
 

@@ -63,6 +63,12 @@ QChar Shown(QChar c) {
   return c;
 }
 
+QString ShownText(QStringView text) {
+  QString shown = text.toString();
+  for (QChar& c : shown) c = Shown(c);
+  return shown;
+}
+
 // The separators at which a word move of QTextLayout stops.
 bool WordSeparator(QChar c) {
   switch (c.unicode()) {
@@ -582,8 +588,7 @@ int FormulaBox::GraphemeBoundary(int position, bool forward) const {
   for (qint64 context = kGraphemeContext;; context *= 2) {
     const int from = static_cast<int>(std::max<qint64>(0, position - context));
     const int to = static_cast<int>(std::min<qint64>(length, position + context));
-    QString shown = text_.mid(from, to - from);
-    for (QChar& c : shown) c = Shown(c);
+    const QString shown = ShownText(QStringView(text_).mid(from, to - from));
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, shown);
     finder.setPosition(position - from);
     const qsizetype found = forward ? finder.toNextBoundary() : finder.toPreviousBoundary();
@@ -737,10 +742,7 @@ void FormulaBox::keyPressEvent(QKeyEvent* event) {
                            event->modifiers() == (Qt::CTRL | Qt::SHIFT) && event->key() == Qt::Key_Insert;
     PasteFrom(selection ? QClipboard::Selection : QClipboard::Clipboard);
   } else if (event == QKeySequence::Cut) {
-    if (hasSelectedText()) {
-      copy();
-      del();
-    }
+    cut();
   } else if (event == QKeySequence::DeleteEndOfLine) {
     setSelection(cursor_, static_cast<int>(text_.size()));
     copy();
@@ -1264,10 +1266,8 @@ void FormulaBox::InvalidateLayout() {
 
 // Lays out [start, end) of the text as QLineEdit lays out its whole text.
 void FormulaBox::LayOut(Slice& slice, int start, int end, bool withPreedit) const {
-  QString shown = text_.mid(start, end - start);
-  for (QChar& c : shown) c = Shown(c);
   QTextLayout& layout = slice.layout;
-  layout.setText(shown);
+  layout.setText(ShownText(QStringView(text_).mid(start, end - start)));
   layout.setFont(font());
   QTextOption option = layout.textOption();
   // A long text is laid out in parts: they take the direction of the whole.

@@ -21,10 +21,11 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
-#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <initializer_list>
 
 #include "common/text_cell.h"
 #include "plotter/export/picture.h"
@@ -120,6 +121,21 @@ QString LabelName(const QLabel* label, const QString& text) {
 int Right(const QWidget* w) { return w->x() + w->width(); }
 int Bottom(const QWidget* w) { return w->y() + w->height(); }
 
+struct MenuItem {
+  const char* name;
+  const char* caption;
+  void (TForm2::*handler)();
+};
+
+// Adds the items to the menu, each with its object name and its handler.
+void AddMenuItems(QMenu* menu, TForm2* window, std::initializer_list<MenuItem> items) {
+  for (const MenuItem& item : items) {
+    QAction* action = menu->addAction(QString::fromUtf8(item.caption));
+    action->setObjectName(QString::fromLatin1(item.name));
+    QObject::connect(action, &QAction::triggered, window, item.handler);
+  }
+}
+
 }  // namespace
 
 TForm2::TForm2(plotter::MessageBoxes& boxes, plotter::FileDialogs& dialogs, QWidget* parent)
@@ -150,21 +166,13 @@ void TForm2::BuildMenu() {
   QMenu* file = bar->addMenu(QStringLiteral("Файл"));
   file->setObjectName(QStringLiteral("N1"));
   file->menuAction()->setObjectName(QStringLiteral("N1"));
-  const struct {
-    const char* name;
-    const char* caption;
-    void (TForm2::*handler)();
-  } items[] = {
-      {"N2", "Создать", &TForm2::N2Click},
-      {"N3", "Открыть", &TForm2::N3Click},
-      {"N4", "Сохранить", &TForm2::N4Click},
-      {"N5", "Сохранить как...", &TForm2::N5Click},
-  };
-  for (const auto& item : items) {
-    QAction* action = file->addAction(QString::fromUtf8(item.caption));
-    action->setObjectName(QString::fromLatin1(item.name));
-    connect(action, &QAction::triggered, this, item.handler);
-  }
+  AddMenuItems(file, this,
+               {
+                   {"N2", "Создать", &TForm2::N2Click},
+                   {"N3", "Открыть", &TForm2::N3Click},
+                   {"N4", "Сохранить", &TForm2::N4Click},
+                   {"N5", "Сохранить как...", &TForm2::N5Click},
+               });
   file->addSeparator()->setObjectName(QStringLiteral("N8"));
   QAction* exit = file->addAction(QStringLiteral("Выход"));
   exit->setObjectName(QStringLiteral("N7"));
@@ -457,9 +465,7 @@ void TForm2::ShowErrorAfterModal(int epoch) {
 // that ended while a modal window was open is shown first, as it would have
 // been had the window not been there.
 void TForm2::GraphPaint() {
-  const bool wasInPaint = inGraphPaint_;
-  inGraphPaint_ = true;
-  const auto restore = qScopeGuard([&] { inGraphPaint_ = wasInPaint; });
+  const QScopedValueRollback inPaint(inGraphPaint_, true);
   if (!ModalOpen()) drawing_->CompleteIfFinished();
   drawing_->Cancel();
   plotter::DrawGrid(state_, render_, graph_->CanvasForDrawing(), decimalSeparator_);
@@ -629,20 +635,12 @@ int TForm2::ChosenSlot() const { return items_->currentIndex(); }
 void TForm2::BuildGraphMenu() {
   graphMenu_ = new QMenu(this);
   graphMenu_->setObjectName(QStringLiteral("GraphMenu"));
-  const struct {
-    const char* name;
-    const char* caption;
-    void (TForm2::*handler)();
-  } items[] = {
-      {"CopyPicture", "Копировать рисунок", &TForm2::CopyPictureClick},
-      {"SavePicture", "Сохранить рисунок…", &TForm2::SavePictureClick},
-      {"PrintPicture", "Печать…", &TForm2::PrintPictureClick},
-  };
-  for (const auto& item : items) {
-    QAction* action = graphMenu_->addAction(QString::fromUtf8(item.caption));
-    action->setObjectName(QString::fromLatin1(item.name));
-    connect(action, &QAction::triggered, this, item.handler);
-  }
+  AddMenuItems(graphMenu_, this,
+               {
+                   {"CopyPicture", "Копировать рисунок", &TForm2::CopyPictureClick},
+                   {"SavePicture", "Сохранить рисунок…", &TForm2::SavePictureClick},
+                   {"PrintPicture", "Печать…", &TForm2::PrintPictureClick},
+               });
   // The pixels the menu covered are given back as they were: no redraw.
   connect(graphMenu_, &QMenu::aboutToHide, this, [this] { graph_->OwnPopupClosed(graphMenu_->geometry()); });
   connect(graph_, &plotter::GraphView::menuRequested, this, &TForm2::GraphMenu);

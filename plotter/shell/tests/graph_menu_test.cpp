@@ -21,6 +21,7 @@
 #include <functional>
 
 #include "plotter/export/picture_file.h"
+#include "plotter/export/tests/poppler.h"
 #include "plotter/render/tests/long_formula.h"
 #include "plotter/render/tests/state_equality.h"
 #include "plotter/shell/drawing_job.h"
@@ -55,15 +56,6 @@ class ScriptedPictureDialogs : public PictureDialogs {
   std::deque<std::function<void(QPrinter&)>> printerSetups;
   std::vector<QPrinter*> printers;
 };
-
-int DifferingPixels(const QImage& a, const QImage& b) {
-  if (a.size() != b.size()) return -1;
-  int differ = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x)
-      if ((a.pixel(x, y) | 0xff000000) != (b.pixel(x, y) | 0xff000000)) ++differ;
-  return differ;
-}
 
 class GraphMenuTest : public WindowTest {
  protected:

@@ -6,7 +6,9 @@
 set(BUNDLE_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 # The AppStream component IDs are reverse domain names; example.org stands in
 # until the maker's own domain is known, as in the About window's address.
-set(BUNDLE_APPSTREAM_PREFIX "org.example.coursebundle" CACHE STRING
+# The source files carry the default in their names and IDs.
+set(BUNDLE_DEFAULT_APPSTREAM_PREFIX "org.example.coursebundle")
+set(BUNDLE_APPSTREAM_PREFIX "${BUNDLE_DEFAULT_APPSTREAM_PREFIX}" CACHE STRING
     "Reverse domain of the AppStream component IDs and file names")
 set(BUNDLE_PACKAGE_MAINTAINER "Course bundle developers <maintainer@example.org>" CACHE STRING
     "Maintainer field of the Debian package")
@@ -50,7 +52,6 @@ endfunction()
 # bundle_metainfo(command result)
 # The AppStream file of command with BUNDLE_APPSTREAM_PREFIX in its name and
 # component ID; with the default prefix a byte-for-byte copy of the source.
-set(BUNDLE_DEFAULT_APPSTREAM_PREFIX "org.example.coursebundle")
 function(bundle_metainfo command result)
   set(name ${command}.metainfo.xml)
   set(source ${BUNDLE_PACKAGING_DIR}/metainfo/${BUNDLE_DEFAULT_APPSTREAM_PREFIX}.${name})

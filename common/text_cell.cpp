@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -44,6 +45,13 @@ int TextCellHeight(const QFont& font) {
   return scaled(ascent) + scaled(descent);
 }
 
+int LabelIndent(const QLabel& label) {
+  int indent = label.indent();
+  if (indent < 0 && label.frameWidth() > 0)
+    indent = label.fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - label.margin();
+  return std::max(0, indent);
+}
+
 CellLabel::CellLabel(QWidget* parent) : CellLabel(QString(), parent) {}
 
 CellLabel::CellLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
@@ -66,9 +74,7 @@ void CellLabel::paintEvent(QPaintEvent* /*event*/) {
   const Qt::Alignment align =
       QStyle::visualAlignment(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight, alignment());
   QRect content = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-  // The indent as QLabel takes it: half an "x" by default when framed.
-  int indentation = indent();
-  if (indentation < 0 && frameWidth() > 0) indentation = fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - margin();
+  const int indentation = LabelIndent(*this);
   if (indentation > 0) {
     if (align & Qt::AlignLeft) content.setLeft(content.left() + indentation);
     if (align & Qt::AlignRight) content.setRight(content.right() - indentation);

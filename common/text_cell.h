@@ -13,6 +13,11 @@ class QFont;
 // where an outline face declares no metrics.
 int TextCellHeight(const QFont& font);
 
+// The indent QLabel gives its text from the inner edge of its frame: its
+// own, or, when it sets none and has a frame, half an "x" less the margin.
+// Never below zero.
+int LabelIndent(const QLabel& label);
+
 // A plain-text label whose lines stand one text cell apart and which sizes
 // itself to them, as the labels of the Windows toolkit do. Each line is drawn
 // as a one-line QLabel draws it at the top of its cell; the width is the one

@@ -22,10 +22,10 @@ packages=(
   "${lean_packages[@]}"
   pkg-config libqt6svg6 qt6-qpa-plugins libgl-dev libxkbcommon-dev
   libgtest-dev libgmock-dev libbenchmark-dev libmuparser-dev
-  fonts-wine fontconfig qt6-translations-l10n qt6-l10n-tools
+  fonts-wine fontconfig qt6-translations-l10n
   xvfb xauth xdotool imagemagick x11-utils libx11-dev libxtst-dev
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
-  desktop-file-utils appstream libxml2-utils lintian dpkg-dev fakeroot file xclip
+  desktop-file-utils appstream libxml2-utils lintian dpkg-dev fakeroot xclip
   gnome-menus libgarcon-common python3-xdg poppler-utils
 )
 

@@ -7,15 +7,18 @@
 #include <QImage>
 #include <QLabel>
 #include <QString>
+#include <initializer_list>
 #include <string>
 
 namespace {
 
-QFont Tahoma(int pixels) {
-  QFont font(QStringLiteral("Tahoma"));
+QFont Face(const QString& family, int pixels) {
+  QFont font(family);
   font.setPixelSize(pixels);
   return font;
 }
+
+QFont Tahoma(int pixels) { return Face(QStringLiteral("Tahoma"), pixels); }
 
 QImage Rendered(QWidget& label) { return label.grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
@@ -38,29 +41,26 @@ int InkRows(const QImage& image) {
   return rows;
 }
 
-TEST(TextCellHeight, TahomaMeasuresAsTheWindowsToolkit) {
-  const struct {
-    int pixels;
-    int cell;
-  } cases[] = {{11, 13}, {13, 16}, {16, 19}};
-  for (const auto& c : cases) {
-    const QFont font = Tahoma(c.pixels);
-    if (QFontInfo(font).family() != QStringLiteral("Tahoma")) GTEST_SKIP() << "fonts-wine's Tahoma is not installed";
+struct CellCase {
+  int pixels;
+  int cell;
+};
+
+// The cell of each size of a face of fonts-wine; skipped where it is missing.
+void ExpectCells(const QString& family, std::initializer_list<CellCase> cases) {
+  for (const CellCase& c : cases) {
+    const QFont font = Face(family, c.pixels);
+    if (QFontInfo(font).family() != family) GTEST_SKIP() << "fonts-wine's " << family.toStdString() << " is not installed";
     EXPECT_EQ(TextCellHeight(font), c.cell) << c.pixels << " px";
   }
 }
 
+TEST(TextCellHeight, TahomaMeasuresAsTheWindowsToolkit) {
+  ExpectCells(QStringLiteral("Tahoma"), {{11, 13}, {13, 16}, {16, 19}});
+}
+
 TEST(TextCellHeight, TheModelsBitmapFaceTakesEachStrikesCell) {
-  const struct {
-    int pixels;
-    int cell;
-  } cases[] = {{11, 13}, {13, 16}, {16, 20}};
-  for (const auto& c : cases) {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(c.pixels);
-    if (QFontInfo(font).family() != QStringLiteral("MS Sans Serif")) GTEST_SKIP() << "fonts-wine's MS Sans Serif is not installed";
-    EXPECT_EQ(TextCellHeight(font), c.cell) << c.pixels << " px";
-  }
+  ExpectCells(QStringLiteral("MS Sans Serif"), {{11, 13}, {13, 16}, {16, 20}});
 }
 
 // A one-line QLabel sized to its text: what each line of a cell label must look like.

@@ -3,7 +3,8 @@
 
 #include <QFontMetrics>
 #include <QPalette>
-#include <algorithm>
+
+#include "common/text_cell.h"
 
 namespace forms {
 
@@ -88,11 +89,7 @@ bool ShowsWhole(const QLabel& label, const QString& text) {
   const QFontMetrics metrics(label.font());
   const int margin = label.margin();
   const QRect inner = label.contentsRect().adjusted(margin, margin, -margin, -margin);
-  // A label with a frame and no indent of its own indents its text by half an
-  // "x" from the frame, as QLabel documents.
-  int indent = label.indent();
-  if (indent < 0) indent = label.frameWidth() > 0 ? metrics.horizontalAdvance(u'x') / 2 - margin : 0;
-  const QRect room = inner.adjusted(std::max(0, indent), 0, 0, 0);
+  const QRect room = inner.adjusted(LabelIndent(label), 0, 0, 0);
   // A wrapping label breaks a line wider than its room wherever Qt may break
   // it, even inside a number ("1." over "234544E-41"): such a text is not whole.
   const int flags = Qt::AlignLeft | Qt::AlignTop | (label.wordWrap() ? Qt::TextWordWrap : 0);

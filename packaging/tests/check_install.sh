@@ -55,9 +55,9 @@ for c in "${commands[@]}"; do
   [ "$(key Icon)" = "$c" ] || fail "$c.desktop names icon '$(key Icon)'"
   [ "$(key Terminal)" = false ] || fail "$c.desktop runs in a terminal"
   [ -n "$(key 'Name\[ru\]')" ] && [ -n "$(key 'Comment\[ru\]')" ] || fail "$c.desktop has no Russian name or comment"
-  grep -q "<launchable type=\"desktop-id\">$c.desktop</launchable>" "$share/metainfo/$prefix.$c.metainfo.xml" \
+  grep -q "<launchable type=\"desktop-id\">$c.desktop</launchable>" "$metainfo" \
     || fail "$c metainfo does not launch $c.desktop"
-  grep -q '<summary xml:lang="ru">' "$share/metainfo/$prefix.$c.metainfo.xml" || fail "$c metainfo has no Russian summary"
+  grep -q '<summary xml:lang="ru">' "$metainfo" || fail "$c metainfo has no Russian summary"
   gzip -t "$share/man/man1/$c.1.gz" || fail "$c.1.gz is not gzip"
   # One main category, Education, and the subject: the menus then list the
   # six programs together (packaging/tests/menu_layout.py checks two desktops).

@@ -38,23 +38,6 @@ message() {
   kill -0 "$plotter_pid" 2>/dev/null || fail "the plotter ended after the message for $path ($how)"
 }
 
-# open_dialog PATH: Файл, its second item "Открыть", then PATH pasted into the
-# dialog (typed, a path in /proc stalls in the dialog's completer).
-open_dialog() {
-  xdotool mousemove --window "$window" 15 10 click 1
-  sleep 0.4
-  xdotool key Down Down Return
-  for _ in $(seq 50); do
-    [ -n "$(xdotool search --onlyvisible --name '^Открыть$' 2>/dev/null || true)" ] && break
-    sleep 0.1
-  done
-  sleep 0.3
-  printf '%s' "$1" | xclip -loops 1 -selection clipboard
-  xdotool key ctrl+v
-  sleep 0.3
-  xdotool key Return
-}
-
 # same SHOT: the box pictured in SHOT is the expected Open message.
 same() {
   local differ
@@ -73,7 +56,8 @@ for kind in pagemap fifo sparse; do
     fifo) mkfifo "$path" ;;
     sparse) truncate -s $((1024 * 1024 * 1024 + 1)) "$path" ;;
   esac
-  open_dialog "$path"
+  file_dialog 2 '^Открыть$' "$path"
+  xdotool key Return
   message "Open" "$path" "$files/shot.png"
   same "$files/shot.png"
   echo "plotter project bound smoke: $kind refused with the Open message (Open)"

@@ -28,17 +28,6 @@ project="$files/large.cvn"
 size="$(stat -c %s "$project")"
 
 status() { awk -v key="$1:" '$1 == key { print $2 * 1024 }' "/proc/$plotter_pid/status"; }
-# menu_item DOWNS PATH: Файл, the item DOWNS rows down, then PATH pasted into its dialog.
-menu_item() {
-  xdotool mousemove --window "$window" 15 10 click 1
-  sleep 0.5
-  for _ in $(seq "$1"); do xdotool key Down; done
-  xdotool key Return
-  sleep 1
-  printf '%s' "$2" | xclip -loops 1 -selection clipboard
-  xdotool key ctrl+v
-  sleep 0.3
-}
 # caption TEXT: waits up to a minute for the window's caption.
 caption() {
   for _ in $(seq 600); do
@@ -48,7 +37,7 @@ caption() {
   fail "the caption did not become \"$1\""
 }
 
-menu_item 2 "$project"
+file_dialog 2 '^Открыть$' "$project"
 before="$(status VmRSS)"
 start="$(date +%s%N)"
 xdotool key Return
@@ -85,7 +74,7 @@ sed "s/^/plotter project large smoke: /" "$work/answers"
 slowest="$(awk -F'\t' '$1 == "slowest" { printf "%d", $2 }' "$work/answers")"
 [ "$slowest" -le "$bound_ms" ] || fail "the slowest answer took $slowest ms (bound $bound_ms ms)"
 
-menu_item 4 "$files/saved.cvn"
+file_dialog 4 '^Сохранить как$' "$files/saved.cvn"
 xdotool key Return
 caption "Curvenest - saved.cvn"
 for _ in $(seq 100); do [ "$(stat -c %s "$files/saved.cvn" 2>/dev/null || echo 0)" -eq "$size" ] && break; sleep 0.1; done

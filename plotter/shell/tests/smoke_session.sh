@@ -3,7 +3,7 @@
 # on it. Sets `window` and the window's X, Y, WIDTH, HEIGHT, and kills
 # everything it started on exit. The caller sets SMOKE_NAME first, and may
 # set the array SMOKE_ARGS to the plotter's arguments; start_plotter and
-# stop_plotter run it again.
+# stop_plotter run it again, file_dialog fills in its Open and Save dialogs.
 set -euo pipefail
 
 plotter="${1:?usage: $0 path/to/plotter}"
@@ -52,6 +52,22 @@ start_plotter() {
   window="$(visible_window --name '^Curvenest')" || { cat "$work/plotter.log" >&2; fail "the window did not appear"; }
   sleep 0.5
   eval "$(xdotool getwindowgeometry --shell "$window")"
+}
+
+# file_dialog DOWNS CAPTION PATH: "Файл" on the menu bar, the item DOWNS rows
+# down, then, once the dialog CAPTION shows, PATH pasted into its name box
+# (typed, a path in /proc stalls in the dialog's completer). The caller
+# presses Return.
+file_dialog() {
+  xdotool mousemove --window "$window" 15 10 click 1
+  sleep 0.5
+  for _ in $(seq "$1"); do xdotool key Down; done
+  xdotool key Return
+  visible_window --name "$2" >/dev/null || fail "no dialog '$2'"
+  sleep 0.3
+  printf '%s' "$3" | xclip -loops 1 -selection clipboard
+  xdotool key ctrl+v
+  sleep 0.3
 }
 
 # stop_plotter: ends the plotter started last.

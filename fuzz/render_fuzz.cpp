@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "plotter/navigation/navigation.h"
 #include "plotter/render/render.h"
 #include "plotter/toolkit/raster_canvas.h"
 
@@ -32,17 +33,12 @@ namespace {
 
 using namespace plotter;
 
-// The views the navigation can reach: one scale for both axes between 20 and
-// 2^20 times that, shifts within 1e30 pixels.
-constexpr float kMinScale = 20;
-constexpr float kMaxScale = 20.0f * 1048576.0f;
-constexpr float kShiftLimit = 1e30f;
 constexpr int kMaxSide = 160;
 
 struct Input {
   int width = 64;
   int height = 48;
-  float scale = kMinScale;
+  float scale = kSmallestScale;
   float shiftX = 0;
   float shiftY = 0;
   bool trig = false;
@@ -85,7 +81,8 @@ Input Parse(std::string_view text) {
   NextNumber(view, trig);
   in.width = std::clamp(in.width, 0, kMaxSide);
   in.height = std::clamp(in.height, 0, kMaxSide);
-  in.scale = Clamp(in.scale, kMinScale, kMaxScale, kMinScale);
+  // The views the navigation can reach.
+  in.scale = Clamp(in.scale, kSmallestScale, kLargestScale, kSmallestScale);
   in.shiftX = Clamp(in.shiftX, -kShiftLimit, kShiftLimit, 0);
   in.shiftY = Clamp(in.shiftY, -kShiftLimit, kShiftLimit, 0);
   in.trig = trig != 0;

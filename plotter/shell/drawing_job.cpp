@@ -166,7 +166,7 @@ bool DrawingJob::Wait(std::chrono::milliseconds budget) {
     const auto now = std::chrono::steady_clock::now();
     if (now >= cap) return false;
     // The drawing thread's own clock does not count what other threads
-    // sample for it, nor a wait behind another drawing.
+    // sample for it, nor what an earlier drawing still ending takes.
     const bool byWallTime = shared_->behindAnother || shared_->control.Parallel.load(std::memory_order_relaxed);
     if (byWallTime && now - begin >= budget) return false;
     // The clock is read under the lock before `finished`: the thread still lives.

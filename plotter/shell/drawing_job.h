@@ -36,10 +36,10 @@ class DrawingJob {
   DrawingJob& operator=(const DrawingJob&) = delete;
 
   // Waits until the drawing has ended (true), or has had `budget` of the
-  // processor, or has waited `budget` behind a drawing still ending or while
-  // other threads sample for it. A thread kept from the processor by other
-  // programs stops the wait after a few budgets all the same. Any budget
-  // beyond a day waits a day at most.
+  // processor, or `budget` has passed while an earlier drawing was still
+  // ending or while other threads sampled for it. A thread kept from the
+  // processor by other programs stops the wait after a few budgets all the
+  // same. Any budget beyond a day waits a day at most.
   bool Wait(std::chrono::milliseconds budget);
   bool Finished() const;
   void Cancel();
